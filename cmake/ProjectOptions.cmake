@@ -1,0 +1,67 @@
+# Warnings, floating-point rules and linking shared by every target of the
+# project, applied per target rather than through global flags.
+
+option(PERMITTIVITY_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+option(PERMITTIVITY_STATIC "Link the program statically where the toolchain allows it" ON)
+option(PERMITTIVITY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+function(permittivity_target_options target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /permissive- /fp:precise
+                                             $<$<BOOL:${PERMITTIVITY_WARNINGS_AS_ERRORS}>:/WX>)
+    return()
+  endif()
+  target_compile_options(
+    ${target}
+    PRIVATE -Wall
+            -Wextra
+            -Wpedantic
+            -Wshadow
+            -Wconversion
+            -Wsign-conversion
+            -Wold-style-cast
+            -Wcast-align
+            -Wnon-virtual-dtor
+            -Woverloaded-virtual
+            -Wnull-dereference
+            -Wdouble-promotion
+            -Wformat=2
+            -Wimplicit-fallthrough
+            $<$<BOOL:${PERMITTIVITY_WARNINGS_AS_ERRORS}>:-Werror>)
+  # The table must be the same on every platform: no fused multiply-add and,
+  # on 32-bit x86, SSE2 doubles instead of the x87's 80-bit registers.
+  target_compile_options(${target} PRIVATE -ffp-contract=off)
+  if(PERMITTIVITY_X86 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
+  endif()
+  if(PERMITTIVITY_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined
+                                             -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64|amd64)$")
+  set(PERMITTIVITY_X86 ON)
+else()
+  set(PERMITTIVITY_X86 OFF)
+endif()
+
+# A static program starts faster (no dynamic loader work for libstdc++) and,
+# on Windows, runs without the compiler's DLLs beside it.
+if(PERMITTIVITY_STATIC AND PERMITTIVITY_SANITIZE)
+  message(FATAL_ERROR "The sanitizers need dynamic linking: set PERMITTIVITY_STATIC=OFF")
+endif()
+if(PERMITTIVITY_STATIC)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+  check_cxx_source_compiles("#include <iostream>\nint main() { std::cout << 1; }"
+                            PERMITTIVITY_CAN_LINK_STATIC)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+endif()
+
+function(permittivity_link_static target)
+  if(PERMITTIVITY_STATIC AND PERMITTIVITY_CAN_LINK_STATIC)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()

@@ -1,0 +1,112 @@
+#include "dialogue.hpp"
+
+#include <cerrno>
+#include <complex>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "humidity_model.hpp"
+#include "number_text.hpp"
+
+namespace permittivity {
+namespace {
+
+constexpr std::string_view prompt =
+    "Enter real and imaginary part (eps' and eps'') of the complex dielectric permittivity  "
+    "eps' - i*eps'':\n";
+constexpr std::string_view table_header =
+    "eps' - i *eps''         n' - i*n'':\n"
+    "rel.humidity[%]\teps'\teps''\t\tn'\tn''\n";
+constexpr std::string_view expected_number =
+    "expected a decimal number with a full stop, such as 2.5 or -1.2e-3";
+
+constexpr int first_humidity = 0;
+constexpr int last_humidity = 100;
+constexpr int humidity_step = 10;
+
+std::ostream& operator<<(std::ostream& out, const NumberText& number) {
+  return out << number.view();
+}
+
+void report_unreadable(std::ostream& err, std::string_view name, const NumberRead& read) {
+  err << "permittivity: " << name;
+  switch (read.status) {
+    case NumberStatus::missing:
+      err << " is missing: the input ended before it; " << expected_number;
+      break;
+    case NumberStatus::not_a_number:
+      err << " is not a number: \"" << printable_excerpt(read.typed) << "\"; " << expected_number;
+      break;
+    case NumberStatus::out_of_range:
+      err << " is out of range: \"" << printable_excerpt(read.typed)
+          << "\"; expected a decimal number with a full stop, between "
+          << NumberText(-std::numeric_limits<double>::max()) << " and "
+          << NumberText(std::numeric_limits<double>::max());
+      break;
+    case NumberStatus::ok:
+      break;
+  }
+  err << '\n';
+}
+
+// A failed write leaves its reason in errno, which the caller clears before
+// the writes that this flush completes.
+bool flushed(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) {
+    return true;
+  }
+  const int reason = errno;
+  err << "permittivity: cannot write the output: "
+      << (reason != 0 ? std::strerror(reason) : "the output stream failed") << '\n';
+  return false;
+}
+
+}  // namespace
+
+int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out << prompt;
+  if (!flushed(out, err)) {
+    return exit_failure;
+  }
+
+  const NumberRead real_part = read_number(in);
+  if (real_part.status != NumberStatus::ok) {
+    report_unreadable(err, "eps'", real_part);
+    return exit_failure;
+  }
+  const NumberRead loss_part = read_number(in);
+  if (loss_part.status != NumberStatus::ok) {
+    report_unreadable(err, "eps''", loss_part);
+    return exit_failure;
+  }
+  const std::complex<double> base{real_part.value, loss_part.value};
+
+  errno = 0;
+  out << "\neps = " << NumberText(base.real()) << " - i * " << NumberText(base.imag()) << '\n';
+  if (!flushed(out, err)) {
+    return exit_failure;
+  }
+
+  errno = 0;
+  out << table_header;
+  for (int humidity = first_humidity; humidity <= last_humidity; humidity += humidity_step) {
+    const std::complex<double> eps = permittivity_at_humidity(base, humidity);
+    const std::complex<double> n = refractive_index(eps);
+    out << std::to_string(humidity) << "\t\t" << NumberText(eps.real()) << '\t'
+        << NumberText(eps.imag()) << "\t\t" << NumberText(n.real()) << '\t' << NumberText(n.imag())
+        << '\n';
+    if (!flushed(out, err)) {
+      return exit_failure;
+    }
+    errno = 0;
+  }
+  return exit_ok;
+}
+
+}  // namespace permittivity

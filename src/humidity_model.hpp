@@ -1,0 +1,18 @@
+// Humidity model of the complex permittivity and the refractive index that
+// follows from it. A permittivity is held as eps' + i*eps'' and shown to the
+// user as eps' - i*eps''; a refractive index likewise as n' + i*n''.
+#pragma once
+
+#include <complex>
+
+namespace permittivity {
+
+// The permittivity at `humidity_percent` % relative humidity, from the value
+// at 0 % (`base`): each part is corrected by its own cubic in the humidity.
+[[nodiscard]] std::complex<double> permittivity_at_humidity(std::complex<double> base,
+                                                            int humidity_percent);
+
+// The complex refractive index n = sqrt(eps), the principal root.
+[[nodiscard]] std::complex<double> refractive_index(std::complex<double> eps);
+
+}  // namespace permittivity

@@ -1,0 +1,112 @@
+#include "number_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+
+namespace permittivity {
+namespace {
+
+// White space as the classic locale has it.
+bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skip_digits(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && is_digit(text[pos])) {
+    ++pos;
+  }
+  return pos;
+}
+
+std::size_t skip_sign(std::string_view text, std::size_t pos) {
+  return pos < text.size() && (text[pos] == '+' || text[pos] == '-') ? pos + 1 : pos;
+}
+
+// [+-] (digits [. digits] | . digits) [(e|E) [+-] digits], and nothing else:
+// no hexadecimal, no inf or nan, no decimal comma.
+bool is_decimal_number(std::string_view text) {
+  const std::size_t integer_start = skip_sign(text, 0);
+  std::size_t pos = skip_digits(text, integer_start);
+  std::size_t digit_count = pos - integer_start;
+  if (pos < text.size() && text[pos] == '.') {
+    const std::size_t fraction_start = pos + 1;
+    pos = skip_digits(text, fraction_start);
+    digit_count += pos - fraction_start;
+  }
+  if (digit_count == 0) {
+    return false;
+  }
+  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    const std::size_t exponent_start = skip_sign(text, pos + 1);
+    pos = skip_digits(text, exponent_start);
+    if (pos == exponent_start) {
+      return false;
+    }
+  }
+  return pos == text.size();
+}
+
+}  // namespace
+
+NumberRead read_number(std::istream& in) {
+  using traits = std::istream::traits_type;
+  std::streambuf& source = *in.rdbuf();
+  int next = source.sgetc();
+  while (next != traits::eof() && is_blank(next)) {
+    next = source.snextc();
+  }
+  NumberRead read{NumberStatus::ok, 0.0, {}};
+  while (next != traits::eof() && !is_blank(next) && read.typed.size() <= max_word_length) {
+    read.typed.push_back(traits::to_char_type(next));
+    next = source.snextc();
+  }
+  if (read.typed.empty()) {
+    read.status = NumberStatus::missing;
+  } else if (read.typed.size() > max_word_length || !is_decimal_number(read.typed)) {
+    read.status = NumberStatus::not_a_number;
+  } else {
+    // strtod rounds correctly and, unlike from_chars, tells an overflow
+    // (an infinity) from an underflow (zero or a subnormal, which is kept).
+    read.value = std::strtod(read.typed.c_str(), nullptr);
+    if (std::isinf(read.value)) {
+      read.status = NumberStatus::out_of_range;
+    }
+  }
+  return read;
+}
+
+std::string printable_excerpt(std::string_view typed) {
+  constexpr std::size_t shown_length = 40;
+  constexpr std::string_view hex_digits = "0123456789abcdef";
+  std::string shown;
+  for (const char c : typed.substr(0, shown_length)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) {
+      shown.push_back(c);
+    } else {
+      shown += "\\x";
+      shown.push_back(hex_digits[byte >> 4U]);
+      shown.push_back(hex_digits[byte & 0xfU]);
+    }
+  }
+  if (typed.size() > shown_length) {
+    shown += "...";
+  }
+  return shown;
+}
+
+NumberText::NumberText(double value) {
+  // General format with precision 6 is exactly printf's %.6g, which is what
+  // an output stream writes by default; to_chars rounds the same on every
+  // platform and writes two exponent digits where two suffice.
+  constexpr int default_stream_precision = 6;
+  const auto result = std::to_chars(chars_.data(), chars_.data() + chars_.size(), value,
+                                    std::chars_format::general, default_stream_precision);
+  length_ = static_cast<std::size_t>(result.ptr - chars_.data());
+}
+
+}  // namespace permittivity

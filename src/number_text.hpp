@@ -1,0 +1,51 @@
+// The numbers of the dialogue as text: read as a user types them, written in
+// the output stream's default form (printf's %.6g). Neither depends on a
+// locale, so a decimal comma in the user's environment changes nothing.
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace permittivity {
+
+enum class NumberStatus {
+  ok,
+  missing,       // the input ended before the number
+  not_a_number,  // the word typed is not a decimal number
+  out_of_range,  // beyond the largest finite double
+};
+
+struct NumberRead {
+  NumberStatus status;
+  double value;       // meaningful only when status is ok
+  std::string typed;  // the word as typed, at most max_word_length bytes
+};
+
+// Words longer than this are not numbers anyone types; reading stops there so
+// that an endless word (a stream of NULs, say) cannot exhaust memory.
+inline constexpr std::size_t max_word_length = 1024;
+
+// Skips white space, then reads one word up to the next white space, which is
+// left unread. The word must be a whole decimal number: an optional sign,
+// digits with an optional full stop, an optional exponent. Values too small
+// for a double underflow to zero or a subnormal, as strtod gives them.
+[[nodiscard]] NumberRead read_number(std::istream& in);
+
+// A typed word made fit for one line of a message: control and non-ASCII
+// bytes are shown as \xNN, and a long word is cut short with "...".
+[[nodiscard]] std::string printable_excerpt(std::string_view typed);
+
+// Holds the text of one number; no allocation.
+class NumberText {
+ public:
+  explicit NumberText(double value);
+  [[nodiscard]] std::string_view view() const { return {chars_.data(), length_}; }
+
+ private:
+  std::array<char, 32> chars_{};
+  std::size_t length_ = 0;
+};
+
+}  // namespace permittivity

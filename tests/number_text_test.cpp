@@ -1,0 +1,148 @@
+#include "number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace permittivity {
+namespace {
+
+struct FormatCase {
+  double value;
+  const char* text;
+};
+
+void PrintTo(const FormatCase& format, std::ostream* os) { *os << format.text; }
+
+class NumberTextFormat : public testing::TestWithParam<FormatCase> {};
+
+// printf's %.6g: six significant digits, exponent form when the rounded
+// value's exponent is below -4 or at least 6, trailing zeros dropped.
+TEST_P(NumberTextFormat, WritesSixSignificantDigits) {
+  EXPECT_EQ(NumberText(GetParam().value).view(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, NumberTextFormat,
+    testing::Values(FormatCase{0.0, "0"}, FormatCase{-0.0, "-0"}, FormatCase{1.0, "1"},
+                    FormatCase{2.5, "2.5"}, FormatCase{0.1, "0.1"},
+                    FormatCase{0.30000000000000004, "0.3"}, FormatCase{-4.0, "-4"},
+                    FormatCase{123456.0, "123456"}, FormatCase{999999.4, "999999"},
+                    // Rounding up to 1e6 moves the exponent to 6: exponent form.
+                    FormatCase{999999.5, "1e+06"}, FormatCase{1234567.0, "1.23457e+06"},
+                    // An exact tie rounds to even; 0.1234565 is stored just below its tie.
+                    FormatCase{1234565.0, "1.23456e+06"}, FormatCase{0.1234565, "0.123456"},
+                    FormatCase{0.0001, "0.0001"}, FormatCase{0.00001, "1e-05"},
+                    FormatCase{0.000123456789, "0.000123457"}, FormatCase{-1.5e-7, "-1.5e-07"},
+                    FormatCase{1e100, "1e+100"},
+                    FormatCase{std::numeric_limits<double>::max(), "1.79769e+308"},
+                    FormatCase{2.5e-310, "2.5e-310"},
+                    FormatCase{std::numeric_limits<double>::denorm_min(), "4.94066e-324"}));
+
+struct ReadCase {
+  const char* input;
+  NumberStatus status;
+  double value;  // checked when status is ok
+};
+
+void PrintTo(const ReadCase& read, std::ostream* os) { *os << testing::PrintToString(read.input); }
+
+class ReadNumber : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadNumber, AcceptsOnlyWholeDecimalNumbers) {
+  std::istringstream in(GetParam().input);
+  const NumberRead read = read_number(in);
+  EXPECT_EQ(read.status, GetParam().status) << '"' << GetParam().input << '"';
+  if (GetParam().status == NumberStatus::ok) {
+    EXPECT_EQ(read.value, GetParam().value) << '"' << GetParam().input << '"';
+  }
+}
+
+constexpr double max_double = std::numeric_limits<double>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Decimal, ReadNumber,
+    testing::Values(ReadCase{"2.5", NumberStatus::ok, 2.5},
+                    ReadCase{" \t\r\n\v\f-0.5e+2", NumberStatus::ok, -50.0},
+                    ReadCase{"+3", NumberStatus::ok, 3.0}, ReadCase{"1.", NumberStatus::ok, 1.0},
+                    ReadCase{".5", NumberStatus::ok, 0.5}, ReadCase{"7E-1", NumberStatus::ok, 0.7},
+                    ReadCase{"0001.2500", NumberStatus::ok, 1.25},
+                    ReadCase{"1.7976931348623158e308", NumberStatus::ok, max_double},
+                    // Below the smallest subnormal: underflows to zero, still a number.
+                    ReadCase{"1e-400", NumberStatus::ok, 0.0},
+                    ReadCase{"-1e-310", NumberStatus::ok, -1e-310}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Rejected, ReadNumber,
+    testing::Values(ReadCase{"", NumberStatus::missing, 0},
+                    ReadCase{" \r\n ", NumberStatus::missing, 0},
+                    ReadCase{"abc", NumberStatus::not_a_number, 0},
+                    ReadCase{"nan", NumberStatus::not_a_number, 0},
+                    ReadCase{"inf", NumberStatus::not_a_number, 0},
+                    ReadCase{"-infinity", NumberStatus::not_a_number, 0},
+                    ReadCase{"0x1p3", NumberStatus::not_a_number, 0},
+                    ReadCase{"1,5", NumberStatus::not_a_number, 0},
+                    ReadCase{"2.5abc", NumberStatus::not_a_number, 0},
+                    ReadCase{"1.5.3", NumberStatus::not_a_number, 0},
+                    ReadCase{".", NumberStatus::not_a_number, 0},
+                    ReadCase{"-", NumberStatus::not_a_number, 0},
+                    ReadCase{"e5", NumberStatus::not_a_number, 0},
+                    ReadCase{"1e", NumberStatus::not_a_number, 0},
+                    ReadCase{"1e+", NumberStatus::not_a_number, 0},
+                    ReadCase{"--1", NumberStatus::not_a_number, 0},
+                    ReadCase{"1\xc2\xa0", NumberStatus::not_a_number, 0},  // no-break space
+                    ReadCase{"1e999", NumberStatus::out_of_range, 0},
+                    ReadCase{"-1e999", NumberStatus::out_of_range, 0},
+                    // Past the midpoint between the largest double and 2^1024.
+                    ReadCase{"1.7976931348623159e308", NumberStatus::out_of_range, 0}));
+
+TEST(ReadNumberWord, LeavesWhatFollowsUnread) {
+  std::istringstream in("1 2\tjunk\n");
+  EXPECT_EQ(read_number(in).typed, "1");
+  EXPECT_EQ(read_number(in).typed, "2");
+  EXPECT_EQ(in.rdbuf()->sgetc(), '\t');
+}
+
+TEST(ReadNumberWord, StopsReadingAnEndlessWord) {
+  const std::string endless(10 * max_word_length, '1');
+  std::istringstream in(endless);
+  const NumberRead read = read_number(in);
+  EXPECT_EQ(read.status, NumberStatus::not_a_number);
+  EXPECT_EQ(read.typed.size(), max_word_length + 1);
+}
+
+TEST(ReadNumberWord, ReadsANulAsPartOfTheWord) {
+  std::istringstream in(std::string("1\0 2", 4));
+  const NumberRead read = read_number(in);
+  EXPECT_EQ(read.status, NumberStatus::not_a_number);
+  EXPECT_EQ(read.typed, std::string("1\0", 2));
+}
+
+struct ExcerptCase {
+  std::string typed;
+  const char* shown;
+};
+
+void PrintTo(const ExcerptCase& excerpt, std::ostream* os) { *os << excerpt.shown; }
+
+class PrintableExcerpt : public testing::TestWithParam<ExcerptCase> {};
+
+TEST_P(PrintableExcerpt, FitsOneLineOfPlainText) {
+  EXPECT_EQ(printable_excerpt(GetParam().typed), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, PrintableExcerpt,
+    testing::Values(ExcerptCase{"1,5", "1,5"}, ExcerptCase{"\"q\"", "\"q\""},
+                    ExcerptCase{"\x1b[2J", "\\x1b[2J"},  // a terminal escape is not obeyed
+                    ExcerptCase{std::string("a\0b", 3), "a\\x00b"},
+                    ExcerptCase{"2,5\xe2\x82\xac", "2,5\\xe2\\x82\\xac"},
+                    ExcerptCase{std::string(40, 'x'), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+                    ExcerptCase{std::string(41, 'x'),
+                                "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..."}));
+
+}  // namespace
+}  // namespace permittivity
