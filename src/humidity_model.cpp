@@ -1,5 +1,8 @@
 #include "humidity_model.hpp"
 
+#include <cmath>
+#include <limits>
+
 namespace permittivity {
 namespace {
 
@@ -31,6 +34,39 @@ std::complex<double> permittivity_at_humidity(std::complex<double> base, int hum
   return {real, loss};
 }
 
-std::complex<double> refractive_index(std::complex<double> eps) { return std::sqrt(eps); }
+// The principal root, worked out here rather than taken from std::sqrt: the C
+// libraries' csqrt halve the smaller part after rounding it, which loses
+// digits when that part is subnormal (glibc gives 2.77665e-321 for the n' of
+// -20 + 2.48614e-320i, where the root is 2.78159e-321), and they differ from
+// each other in the last bit. Here the larger part is
+// t = sqrt((|eps'| + |eps|) / 2) and the smaller one |eps''| / (2 t), so that
+// the smaller part is rounded once.
+std::complex<double> refractive_index(std::complex<double> eps) {
+  const double x = eps.real();
+  const double y = eps.imag();
+  if (x == 0.0 && y == 0.0) {
+    return {0.0, y};
+  }
+  // |eps| must neither overflow nor lose digits below the normal range: far
+  // from 1, both parts are scaled by an even power of two, exact and undone
+  // exactly on the root.
+  constexpr int scale_exponent = 600;
+  constexpr double far_from_one = 0x1p500;
+  const double largest = std::fmax(std::fabs(x), std::fabs(y));
+  int exponent = 0;
+  if (largest > far_from_one) {
+    exponent = -scale_exponent;
+  } else if (largest < 1.0 / far_from_one) {
+    exponent = scale_exponent;
+  }
+  const double ax = std::ldexp(std::fabs(x), exponent);
+  const double ay = std::ldexp(std::fabs(y), exponent);
+  const double larger = std::ldexp(std::sqrt(0.5 * (ax + std::hypot(ax, ay))), -exponent / 2);
+  const double smaller = std::fabs(y) / (2.0 * larger);
+  if (x >= 0.0) {
+    return {larger, std::copysign(smaller, y)};
+  }
+  return {smaller, std::copysign(larger, y)};
+}
 
 }  // namespace permittivity

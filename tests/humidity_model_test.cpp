@@ -91,19 +91,35 @@ TEST_P(RefractiveIndex, IsThePrincipalSquareRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Model, RefractiveIndex,
-    testing::Values(RootCase{"three_four", {3, 4}, {2, 1}},  // (2 + i)^2 = 3 + 4i
-                    RootCase{"one", {1, 0}, {1, 0}}, RootCase{"zero", {0, 0}, {0, 0}},
-                    RootCase{"negative_real", {-4, 0}, {0, 2}},
-                    RootCase{"negative_real_negative_zero_loss", {-4, -0.0}, {0, -2}},
-                    RootCase{"negative_loss", {3, -4}, {2, -1}},
-                    RootCase{"pure_loss", {0, 2}, {1, 1}},  // (1 + i)^2 = 2i
-                    RootCase{"pure_negative_loss", {0, -8}, {2, -2}},
-                    RootCase{"huge", {1e300, 0}, {1e150, 0}},
-                    RootCase{"tiny", {1e-300, 0}, {1e-150, 0}},
-                    // (a + bi)^2 with a = 1e154, b = 2e154 is -3e308 + 4e308 i: too
-                    // large for a double, so the root must be taken without squaring.
-                    RootCase{"near_overflow", {-0.75e308, 1e308}, {0.5e154, 1e154}}),
+    testing::Values(
+        RootCase{"three_four", {3, 4}, {2, 1}},  // (2 + i)^2 = 3 + 4i
+        RootCase{"one", {1, 0}, {1, 0}}, RootCase{"zero", {0, 0}, {0, 0}},
+        RootCase{"negative_real", {-4, 0}, {0, 2}},
+        RootCase{"negative_real_negative_zero_loss", {-4, -0.0}, {0, -2}},
+        RootCase{"negative_loss", {3, -4}, {2, -1}},
+        RootCase{"pure_loss", {0, 2}, {1, 1}},  // (1 + i)^2 = 2i
+        RootCase{"pure_negative_loss", {0, -8}, {2, -2}}, RootCase{"huge", {1e300, 0}, {1e150, 0}},
+        RootCase{"tiny", {1e-300, 0}, {1e-150, 0}},
+        // (a + bi)^2 with a = 1e154, b = 2e154 is -3e308 + 4e308 i: too
+        // large for a double, so the root must be taken without squaring.
+        RootCase{"near_overflow", {-0.75e308, 1e308}, {0.5e154, 1e154}},
+        RootCase{"largest", {1.7e308, 1.7e308}, {1.4325088230154573e+154, 5.933645827121221e+153}}),
     case_name);
+
+// Where the smaller part of the root is subnormal it must still be the
+// double nearest to the root, not one a unit off from being rounded twice.
+// Expected values from the root worked out in 60-digit decimal arithmetic.
+TEST(RefractiveIndexSubnormal, RoundsTheSmallerPartOnce) {
+  const Complex below_axis = refractive_index({-20, 2.486e-320});
+  EXPECT_EQ(below_axis.real(), 0x0.0000000000233p-1022);  // 2.78e-321
+  EXPECT_DOUBLE_EQ(below_axis.imag(), 4.47213595499958);
+  const Complex huge_real = refractive_index({6.2e118, 2.586751462146645e-261});
+  EXPECT_DOUBLE_EQ(huge_real.real(), 2.4899799195977466e+59);
+  EXPECT_EQ(huge_real.imag(), 0x0.000000000041bp-1022);  // 5.193e-321
+  const Complex tiny = refractive_index({1e-310, 1e-310});
+  EXPECT_DOUBLE_EQ(tiny.real(), 1.0986841134678082e-155);
+  EXPECT_DOUBLE_EQ(tiny.imag(), 4.5508986056222663e-156);
+}
 
 TEST(RefractiveIndexSign, LossOfEitherSignGivesNPrimePrimeOfThatSign) {
   for (const double loss : {1e-300, 0.1, 5.0, 1e300}) {
