@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <complex>
-#include <cstring>
 #include <istream>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "humidity_model.hpp"
 #include "number_text.hpp"
@@ -62,7 +62,8 @@ bool flushed(std::ostream& out, std::ostream& err) {
   }
   const int reason = errno;
   err << "permittivity: cannot write the output: "
-      << (reason != 0 ? std::strerror(reason) : "the output stream failed") << '\n';
+      << (reason != 0 ? std::generic_category().message(reason) : "the output stream failed")
+      << '\n';
   return false;
 }
 
