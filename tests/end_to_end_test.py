@@ -230,6 +230,11 @@ class KeyWaitOnTerminal(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, "the terminal never left line mode")
             time.sleep(0.01)
 
+    def type_numbers_and_reach_the_wait(self, numbers):
+        os.write(self.terminal, numbers)
+        self.seen = read_until(self.terminal, PRESS_ANY_KEY, self.seen)
+        self.wait_for_raw_mode()
+
     def exit_status(self):
         _, status = os.waitpid(self.pid, 0)
         return status
@@ -240,10 +245,8 @@ class KeyWaitOnTerminal(unittest.TestCase):
 
     def test_a_new_key_ends_the_wait_and_the_terminal_is_restored(self):
         # "q" is typed ahead, before the wait begins: it must not count.
-        os.write(self.terminal, b"1 0 rest of the line\nq")
-        self.seen = read_until(self.terminal, PRESS_ANY_KEY, self.seen)
+        self.type_numbers_and_reach_the_wait(b"1 0 rest of the line\nq")
         self.assertIn(b"100\t\t2.78\t1.05\t\t1.69583\t0.309583\r\n" + PRESS_ANY_KEY, self.seen)
-        self.wait_for_raw_mode()
         self.assertTrue(self.still_waiting_after(0.5), "ended without a new key")
         os.write(self.terminal, b"k")
         self.seen = read_until(self.terminal, PRESS_ANY_KEY + b"\r\n", self.seen)
@@ -253,27 +256,21 @@ class KeyWaitOnTerminal(unittest.TestCase):
         self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
 
     def test_end_of_input_key_ends_the_wait(self):
-        os.write(self.terminal, b"3 4\n")
-        read_until(self.terminal, PRESS_ANY_KEY, self.seen)
-        self.wait_for_raw_mode()
+        self.type_numbers_and_reach_the_wait(b"3 4\n")
         os.write(self.terminal, b"\x04")  # Ctrl+D, end of input in line mode
         status = self.exit_status()
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
         self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
 
     def test_ctrl_c_interrupts_and_the_terminal_is_restored(self):
-        os.write(self.terminal, b"3 4\n")
-        read_until(self.terminal, PRESS_ANY_KEY, self.seen)
-        self.wait_for_raw_mode()
+        self.type_numbers_and_reach_the_wait(b"3 4\n")
         os.write(self.terminal, b"\x03")
         status = self.exit_status()
         self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGINT, status)
         self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
 
     def test_bad_input_still_waits(self):
-        os.write(self.terminal, b"abc\n")
-        read_until(self.terminal, PRESS_ANY_KEY, self.seen)
-        self.wait_for_raw_mode()
+        self.type_numbers_and_reach_the_wait(b"abc\n")
         os.write(self.terminal, b" ")
         status = self.exit_status()
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 1, status)
