@@ -18,7 +18,6 @@ import tempfile
 INPUT = b"2.5 0.1\n"
 
 REFERENCE_SOURCE = """
-#include <stdio.h>
 #include <unistd.h>
 static const unsigned char output[] = {%s};
 int main(void) {

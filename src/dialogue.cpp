@@ -4,6 +4,7 @@
 #include <complex>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -53,11 +54,13 @@ void report_unreadable(std::ostream& err, std::string_view name, const NumberRea
   err << '\n';
 }
 
-// A failed write leaves its reason in errno, which the caller clears before
-// the writes that this flush completes.
+// A failed write leaves its reason in errno. errno is clear when the writes
+// begin and after every good flush, so it tells only about the writes that
+// this flush completes.
 bool flushed(std::ostream& out, std::ostream& err) {
   out.flush();
   if (out) {
+    errno = 0;
     return true;
   }
   const int reason = errno;
@@ -65,6 +68,16 @@ bool flushed(std::ostream& out, std::ostream& err) {
       << (reason != 0 ? std::generic_category().message(reason) : "the output stream failed")
       << '\n';
   return false;
+}
+
+// Reads one value; on failure says why on `err`.
+std::optional<double> read_value(std::istream& in, std::ostream& err, std::string_view name) {
+  const NumberRead read = read_number(in);
+  if (read.status != NumberStatus::ok) {
+    report_unreadable(err, name, read);
+    return std::nullopt;
+  }
+  return read.value;
 }
 
 }  // namespace
@@ -76,25 +89,23 @@ int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err) {
     return exit_failure;
   }
 
-  const NumberRead real_part = read_number(in);
-  if (real_part.status != NumberStatus::ok) {
-    report_unreadable(err, "eps'", real_part);
+  // The second value is not read once the first has failed.
+  const std::optional<double> real_part = read_value(in, err, "eps'");
+  if (!real_part) {
     return exit_failure;
   }
-  const NumberRead loss_part = read_number(in);
-  if (loss_part.status != NumberStatus::ok) {
-    report_unreadable(err, "eps''", loss_part);
+  const std::optional<double> loss_part = read_value(in, err, "eps''");
+  if (!loss_part) {
     return exit_failure;
   }
-  const std::complex<double> base{real_part.value, loss_part.value};
+  const std::complex<double> base{*real_part, *loss_part};
 
-  errno = 0;
+  errno = 0;  // strtod sets ERANGE for an underflow, which is not a write error
   out << "\neps = " << NumberText(base.real()) << " - i * " << NumberText(base.imag()) << '\n';
   if (!flushed(out, err)) {
     return exit_failure;
   }
 
-  errno = 0;
   out << table_header;
   for (int humidity = first_humidity; humidity <= last_humidity; humidity += humidity_step) {
     const std::complex<double> eps = permittivity_at_humidity(base, humidity);
@@ -105,7 +116,6 @@ int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err) {
     if (!flushed(out, err)) {
       return exit_failure;
     }
-    errno = 0;
   }
   return exit_ok;
 }
