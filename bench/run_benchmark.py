@@ -2,7 +2,7 @@
 input and writes the same output bytes at once, and measures its peak
 resident memory.
 
-Usage: run_benchmark.py PROGRAM [RUNS]
+Usage: run_benchmark.py PROGRAM [RUNS_PER_ROUND]
 
 Prints the median times, their ratio and the peak resident set size. Needs
 hyperfine and a C compiler that can link statically.
@@ -15,7 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-INPUT = b"2.5 0.1\n"
+INPUT = "2.5 0.1\n"
+ROUNDS = 7
 
 REFERENCE_SOURCE = """
 #include <unistd.h>
@@ -28,28 +29,35 @@ int main(void) {
 }
 """
 
-
-# A process's peak resident size includes what it had before exec, so the
-# program is started from this small static launcher rather than from Python.
-LAUNCHER_SOURCE = """
+# `feed INPUT PROGRAM` runs PROGRAM with INPUT on a pipe as its standard input
+# and its output thrown away, without a shell (Debian's hyperfine has no
+# --input). `feed --peak-rss INPUT PROGRAM` also prints PROGRAM's peak
+# resident size: a process's peak includes what it had before exec, so it must
+# be started from a small static process, not from Python.
+FEED_SOURCE = """
 #include <fcntl.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 int main(int argc, char **argv) {
-  (void)argc;
-  pid_t child = fork();
+  int measure = argc > 3 && strcmp(argv[1], "--peak-rss") == 0;
+  char **args = argv + 1 + measure;
+  int input[2];
+  if (pipe(input) != 0 || write(input[1], args[0], strlen(args[0])) < 0) return 126;
+  close(input[1]);
+  dup2(input[0], 0);
+  dup2(open("/dev/null", O_WRONLY), 1);
+  pid_t child = measure ? fork() : 0;
   if (child == 0) {
-    dup2(open(argv[1], O_RDONLY), 0);
-    dup2(open("/dev/null", O_WRONLY), 1);
-    execv(argv[2], argv + 2);
+    execv(args[1], args + 1);
     _exit(127);
   }
   int status;
   struct rusage usage;
   wait4(child, &status, 0, &usage);
-  printf("%ld\\n", usage.ru_maxrss);
+  fprintf(stderr, "%ld\\n", usage.ru_maxrss);
   return 0;
 }
 """
@@ -64,39 +72,44 @@ def compile_static_c(source_text, work, name):
     return binary
 
 
-def peak_resident_kib(launcher, program, input_path, repeats=5):
-    return max(int(subprocess.run([launcher, input_path, program], capture_output=True,
-                                  check=True).stdout) for _ in range(repeats))
+def peak_resident_kib(feed, program, repeats=5):
+    return max(int(subprocess.run([feed, "--peak-rss", INPUT, program], capture_output=True,
+                                  check=True).stderr) for _ in range(repeats))
 
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
     with tempfile.TemporaryDirectory() as work:
-        input_path = os.path.join(work, "input.txt")
-        with open(input_path, "wb") as f:
-            f.write(INPUT)
-        output = subprocess.run([program], input=INPUT, capture_output=True, check=True).stdout
+        output = subprocess.run([program], input=INPUT.encode(), capture_output=True,
+                                check=True).stdout
         reference = compile_static_c(REFERENCE_SOURCE % ",".join(str(b) for b in output), work,
                                      "reference")
-        launcher = compile_static_c(LAUNCHER_SOURCE, work, "launcher")
+        feed = compile_static_c(FEED_SOURCE, work, "feed")
 
+        # The machine drifts over a run of thousands of processes, so the two
+        # commands are timed in alternating rounds and the ratio is taken per
+        # round.
+        program_medians, reference_medians = [], []
         results = os.path.join(work, "results.json")
-        subprocess.run(["hyperfine", "--shell", "sh", "--warmup", "100", "--runs", str(runs),
-                        "--export-json", results, "--style", "basic",
-                        "%s < %s" % (program, input_path), "%s < %s" % (reference, input_path)],
-                       check=True, stdout=subprocess.DEVNULL)
-        with open(results, encoding="utf-8") as f:
-            program_times, reference_times = [r["times"] for r in json.load(f)["results"]]
-        program_median = statistics.median(program_times)
-        reference_median = statistics.median(reference_times)
-        rss = peak_resident_kib(launcher, program, input_path)
-        rss_reference = peak_resident_kib(launcher, reference, input_path)
+        for _ in range(ROUNDS):
+            subprocess.run(["hyperfine", "--shell=none", "--warmup", "100", "--runs", str(runs),
+                            "--export-json", results, "--style", "none",
+                            "%s '%s' %s" % (feed, INPUT, program),
+                            "%s '%s' %s" % (feed, INPUT, reference)],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(results, encoding="utf-8") as f:
+                program_times, reference_times = [r["times"] for r in json.load(f)["results"]]
+            program_medians.append(statistics.median(program_times))
+            reference_medians.append(statistics.median(reference_times))
+        ratio = statistics.median(p / r for p, r in zip(program_medians, reference_medians))
+        rss = peak_resident_kib(feed, program)
+        rss_reference = peak_resident_kib(feed, reference)
 
-    print("runs:                 %d each" % runs)
-    print("permittivity median:  %.1f us" % (program_median * 1e6))
-    print("static C median:      %.1f us" % (reference_median * 1e6))
-    print("ratio:                %.3f" % (program_median / reference_median))
+    print("runs:                 %d rounds of %d each, input on a pipe" % (ROUNDS, runs))
+    print("permittivity median:  %.1f us" % (statistics.median(program_medians) * 1e6))
+    print("static C median:      %.1f us" % (statistics.median(reference_medians) * 1e6))
+    print("ratio:                %.3f (median of the rounds' ratios)" % ratio)
     print("peak RSS:             %d KiB (static C: %d KiB)" % (rss, rss_reference))
 
 

@@ -30,7 +30,7 @@ function(permittivity_target_options target)
             $<$<BOOL:${PERMITTIVITY_WARNINGS_AS_ERRORS}>:-Werror>)
   # The table must be the same on every platform: no fused multiply-add and,
   # on 32-bit x86, SSE2 doubles instead of the x87's 80-bit registers.
-  target_compile_options(${target} PRIVATE -ffp-contract=off)
+  target_compile_options(${target} PRIVATE -ffp-contract=off -ffunction-sections -fdata-sections)
   if(PERMITTIVITY_X86 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
   endif()
@@ -60,8 +60,10 @@ if(PERMITTIVITY_STATIC)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 
+# Linked statically, the program carries all of libstdc++ it refers to; with
+# unused sections dropped, fewer pages are mapped and touched at start-up.
 function(permittivity_link_static target)
   if(PERMITTIVITY_STATIC AND PERMITTIVITY_CAN_LINK_STATIC)
-    target_link_options(${target} PRIVATE -static)
+    target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
   endif()
 endfunction()
