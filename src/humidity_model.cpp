@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "exact_number.hpp"
+
 namespace permittivity {
 namespace {
 
@@ -34,35 +36,92 @@ std::complex<double> permittivity_at_humidity(std::complex<double> base, int hum
   return {real, loss};
 }
 
-// The principal root, worked out here rather than taken from std::sqrt: the C
-// libraries' csqrt halve the smaller part after rounding it, which loses
-// digits when that part is subnormal (glibc gives 2.77665e-321 for the n' of
-// -20 + 2.48614e-320i, where the root is 2.78159e-321), and they differ from
-// each other in the last bit. Here the larger part is
-// t = sqrt((|eps'| + |eps|) / 2) and the smaller one |eps''| / (2 t), so that
-// the smaller part is rounded once.
-std::complex<double> refractive_index(std::complex<double> eps) {
-  const double x = eps.real();
-  const double y = eps.imag();
-  if (x == 0.0 && y == 0.0) {
-    return {0.0, y};
-  }
-  // |eps| must neither overflow nor lose digits below the normal range: far
-  // from 1, both parts are scaled by an even power of two, exact and undone
-  // exactly on the root.
+namespace {
+
+// A first estimate of the larger part of the root, sqrt((A + |eps|) / 2) for
+// A = |eps'|, B = |eps''|, good to a few units in the last place. Far from 1
+// both parts are scaled by an even power of two first, so that their squares
+// neither overflow nor vanish; the scaling of the root back is exact, as the
+// larger part is never below 2^-538 nor above 2^512.
+double estimate_larger_part(double a, double b) {
   constexpr int scale_exponent = 600;
   constexpr double far_from_one = 0x1p500;
-  const double largest = std::fmax(std::fabs(x), std::fabs(y));
+  const double largest = std::fmax(a, b);
   int exponent = 0;
   if (largest > far_from_one) {
     exponent = -scale_exponent;
   } else if (largest < 1.0 / far_from_one) {
     exponent = scale_exponent;
   }
-  const double ax = std::ldexp(std::fabs(x), exponent);
-  const double ay = std::ldexp(std::fabs(y), exponent);
-  const double larger = std::ldexp(std::sqrt(0.5 * (ax + std::hypot(ax, ay))), -exponent / 2);
-  const double smaller = std::fabs(y) / (2.0 * larger);
+  const double scaled_a = std::ldexp(a, exponent);
+  const double scaled_b = std::ldexp(b, exponent);
+  const double modulus = std::sqrt((scaled_a * scaled_a) + (scaled_b * scaled_b));
+  return std::ldexp(std::sqrt(0.5 * (scaled_a + modulus)), -exponent / 2);
+}
+
+// The double nearest to a positive root r, found from an estimate a few
+// doubles off by asking `root_is_above(m)`, an exact test of r > m, at the
+// midpoints m between neighbouring doubles. The root is never a midpoint
+// itself, so there is no tie to break (see refractive_index).
+template <typename RootIsAbove>
+double nearest_double(double estimate, RootIsAbove root_is_above) {
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  const auto midpoint_above = [](double value) {
+    return (ExactNumber::of(value) + ExactNumber::of(std::nextafter(value, infinity))).scaled(-1);
+  };
+  double nearest = estimate;
+  while (root_is_above(midpoint_above(nearest))) {
+    nearest = std::nextafter(nearest, infinity);
+  }
+  while (nearest > 0.0) {
+    const double below = std::nextafter(nearest, 0.0);
+    if (root_is_above(midpoint_above(below))) {
+      break;
+    }
+    nearest = below;
+  }
+  return nearest;
+}
+
+}  // namespace
+
+// The principal root n' + i n'' of eps' + i eps'', each part the double
+// nearest to its exact value. With A = |eps'| and B = |eps''| the larger part
+// is L = sqrt((A + |eps|) / 2) and the smaller one S = B / (2 L), so that
+// L^2 - S^2 = A and 2 L S = B; n' is L when eps' >= 0, S otherwise. For a
+// midpoint m, squaring these without any cancellation gives
+//   L > m  <=>  m^2 < A  or  (B/2)^2 > m^2 (m^2 - A),
+//   S > m  <=>  (B/2)^2 > m^2 (m^2 + A),
+// which ExactNumber decides exactly. Neither root can equal a midpoint m:
+// for m = M 2^e with M odd and above 2^53 (a midpoint between normal
+// doubles), the right-hand side has the odd factor M^2 > 2^106, more than
+// the odd part of B^2 can hold; a midpoint below the normal range is an odd
+// multiple of 2^-1075, which makes the right-hand side an odd multiple of
+// 2^-4300 (A is a multiple of 2^-1074), while (B/2)^2 is a multiple of
+// 2^-2150. Plain formulas, or the C libraries' csqrt, round several times
+// and differ from library to library in the last bit.
+std::complex<double> refractive_index(std::complex<double> eps) {
+  const double x = eps.real();
+  const double y = eps.imag();
+  if (x == 0.0 && y == 0.0) {
+    return {0.0, y};
+  }
+  const double a = std::fabs(x);
+  const double b = std::fabs(y);
+  const ExactNumber exact_a = ExactNumber::of(a);
+  const ExactNumber half_b = ExactNumber::of(b).scaled(-1);
+  const ExactNumber quarter_b_squared = half_b * half_b;
+
+  const double larger = nearest_double(estimate_larger_part(a, b), [&](const ExactNumber& m) {
+    const ExactNumber m_squared = m * m;
+    return m_squared < exact_a || m_squared * (m_squared - exact_a) < quarter_b_squared;
+  });
+  // The quotient of two doubles is within one double of B / (2 L), even
+  // where it is subnormal.
+  const double smaller = nearest_double(b / (2.0 * larger), [&](const ExactNumber& m) {
+    const ExactNumber m_squared = m * m;
+    return m_squared * (m_squared + exact_a) < quarter_b_squared;
+  });
   if (x >= 0.0) {
     return {larger, std::copysign(smaller, y)};
   }

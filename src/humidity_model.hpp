@@ -12,7 +12,9 @@ namespace permittivity {
 [[nodiscard]] std::complex<double> permittivity_at_humidity(std::complex<double> base,
                                                             int humidity_percent);
 
-// The complex refractive index n = sqrt(eps), the principal root.
+// The complex refractive index n = sqrt(eps), the principal root of a finite
+// permittivity, each part correctly rounded: the double nearest to the exact
+// value, the same on every platform.
 [[nodiscard]] std::complex<double> refractive_index(std::complex<double> eps);
 
 }  // namespace permittivity

@@ -3,11 +3,10 @@ input, the whole output and the exit status.
 
 Usage: end_to_end_test.py PROGRAM -- [EMULATOR...]
 
-The expected tables are computed here independently, from the humidity
-cubics and Python's own complex square root and %g formatting.
+The expected tables come from exact_reference, worked out independently of
+the program.
 """
 
-import cmath
 import os
 import pty
 import random
@@ -18,6 +17,8 @@ import sys
 import termios
 import time
 import unittest
+
+import exact_reference
 
 
 def program_command(argv):
@@ -33,30 +34,12 @@ ON_WINDOWS = PROGRAM[-1].lower().endswith(".exe")
 
 PROMPT = (b"Enter real and imaginary part (eps' and eps'') of the complex dielectric "
           b"permittivity  eps' - i*eps'':\n")
-HEADER = (b"eps' - i *eps''         n' - i*n'':\n"
-          b"rel.humidity[%]\teps'\teps''\t\tn'\tn''\n")
-REAL_CUBIC = (0.04, 0.000778, 5.56e-6)
-LOSS_CUBIC = (0.02, 0.000371, 2.76e-6)
 ANSWER_TIMEOUT = 120  # seconds; only a hung program comes near it
-
-
-def corrected(part, h, cubic):
-    linear, quadratic, cubic_term = cubic
-    value = part + h * linear
-    value = value - (h * quadratic) * h
-    return value + ((h * cubic_term) * h) * h
 
 
 def expected_table(real_text, loss_text):
     """What follows the prompt for a good input, as the program must write it."""
-    real, loss = float(real_text), float(loss_text)
-    lines = ["", "eps = %.6g - i * %.6g" % (real, loss)]
-    for h in range(0, 101, 10):
-        eps = complex(corrected(real, float(h), REAL_CUBIC), corrected(loss, float(h), LOSS_CUBIC))
-        n = cmath.sqrt(eps)
-        lines.append("%d\t\t%.6g\t%.6g\t\t%.6g\t%.6g" % (h, eps.real, eps.imag, n.real, n.imag))
-    text = "\n".join(lines[:2]) + "\n" + HEADER.decode() + "\n".join(lines[2:]) + "\n"
-    return text.encode()
+    return exact_reference.table(float(real_text), float(loss_text)).encode()
 
 
 def run(input_bytes, **popen_args):
@@ -100,19 +83,11 @@ class GoodInput(unittest.TestCase):
             with self.subTest(layout=layout):
                 self.assert_table(layout, "2.5", "0.1")
 
-    def test_many_magnitudes(self):
-        # Mantissas of up to 17 digits, exponents across the whole range of a
-        # double, subnormals included, both signs.
+    def test_many_magnitudes_and_roots_next_to_ties(self):
         generator = random.Random(20261220)
         count = 40 if ON_WINDOWS else 300
-        for _ in range(count):
-            parts = []
-            for _ in range(2):
-                digits = generator.randint(1, 17)
-                mantissa = "%.*f" % (digits - 1, generator.uniform(1, 10))
-                exponent = generator.choice([generator.randint(-320, 307), generator.randint(-8, 8)])
-                sign = generator.choice(["", "-"])
-                parts.append("%s%se%d" % (sign, mantissa, exponent))
+        for parts in (exact_reference.random_magnitudes(generator, count) +
+                      exact_reference.roots_next_to_ties(generator, count)):
             with self.subTest(input=parts):
                 self.assert_table(" ".join(parts).encode() + b"\n", *parts)
 

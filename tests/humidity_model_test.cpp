@@ -79,47 +79,126 @@ struct RootCase {
 
 void PrintTo(const RootCase& root, std::ostream* os) { *os << root.name; }
 
+// The same double, told apart from its negative zero too.
+void ExpectSameDouble(double actual, double expected) {
+  EXPECT_EQ(actual, expected) << std::hexfloat << actual << " is not " << expected;
+  EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << std::hexfloat << actual;
+}
+
 class RefractiveIndex : public testing::TestWithParam<RootCase> {};
 
-TEST_P(RefractiveIndex, IsThePrincipalSquareRoot) {
+TEST_P(RefractiveIndex, IsTheNearestDoubleToEachPartOfThePrincipalRoot) {
   const RootCase& c = GetParam();
   const Complex n = refractive_index(c.eps);
-  EXPECT_DOUBLE_EQ(n.real(), c.expected.real());
-  EXPECT_DOUBLE_EQ(n.imag(), c.expected.imag());
-  EXPECT_FALSE(std::signbit(n.real())) << "n' of the principal root is never negative";
+  ExpectSameDouble(n.real(), c.expected.real());
+  ExpectSameDouble(n.imag(), c.expected.imag());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Model, RefractiveIndex,
-    testing::Values(
-        RootCase{"three_four", {3, 4}, {2, 1}},  // (2 + i)^2 = 3 + 4i
-        RootCase{"one", {1, 0}, {1, 0}}, RootCase{"zero", {0, 0}, {0, 0}},
-        RootCase{"negative_real", {-4, 0}, {0, 2}},
-        RootCase{"negative_real_negative_zero_loss", {-4, -0.0}, {0, -2}},
-        RootCase{"negative_loss", {3, -4}, {2, -1}},
-        RootCase{"pure_loss", {0, 2}, {1, 1}},  // (1 + i)^2 = 2i
-        RootCase{"pure_negative_loss", {0, -8}, {2, -2}}, RootCase{"huge", {1e300, 0}, {1e150, 0}},
-        RootCase{"tiny", {1e-300, 0}, {1e-150, 0}},
-        // (a + bi)^2 with a = 1e154, b = 2e154 is -3e308 + 4e308 i: too
-        // large for a double, so the root must be taken without squaring.
-        RootCase{"near_overflow", {-0.75e308, 1e308}, {0.5e154, 1e154}},
-        RootCase{"largest", {1.7e308, 1.7e308}, {1.4325088230154573e+154, 5.933645827121221e+153}}),
+    Exact, RefractiveIndex,
+    testing::Values(RootCase{"three_four", {3, 4}, {2, 1}},  // (2 + i)^2 = 3 + 4i
+                    RootCase{"negative_loss", {3, -4}, {2, -1}},
+                    RootCase{"below_the_negative_axis", {-3, -4}, {1, -2}},
+                    RootCase{"one", {1, 0}, {1, 0}}, RootCase{"zero", {0, 0}, {0, 0}},
+                    RootCase{"negative_zero_loss", {0, -0.0}, {0, -0.0}},
+                    RootCase{"negative_zero_real", {-0.0, 0}, {0, 0}},
+                    RootCase{"negative_real", {-4, 0}, {0, 2}},
+                    RootCase{"negative_real_negative_zero_loss", {-4, -0.0}, {0, -2}},
+                    RootCase{"positive_real_negative_zero_loss", {4, -0.0}, {2, -0.0}},
+                    RootCase{"pure_loss", {0, 2}, {1, 1}},  // (1 + i)^2 = 2i
+                    RootCase{"pure_negative_loss", {0, -8}, {2, -2}}),
     case_name);
 
-// Where the smaller part of the root is subnormal it must still be the
-// double nearest to the root, not one a unit off from being rounded twice.
-// Expected values from the root worked out in 60-digit decimal arithmetic.
-TEST(RefractiveIndexSubnormal, RoundsTheSmallerPartOnce) {
-  const Complex below_axis = refractive_index({-20, 2.486e-320});
-  EXPECT_EQ(below_axis.real(), 0x0.0000000000233p-1022);  // 2.78e-321
-  EXPECT_DOUBLE_EQ(below_axis.imag(), 4.47213595499958);
-  const Complex huge_real = refractive_index({6.2e118, 2.586751462146645e-261});
-  EXPECT_DOUBLE_EQ(huge_real.real(), 2.4899799195977466e+59);
-  EXPECT_EQ(huge_real.imag(), 0x0.000000000041bp-1022);  // 5.193e-321
-  const Complex tiny = refractive_index({1e-310, 1e-310});
-  EXPECT_DOUBLE_EQ(tiny.real(), 1.0986841134678082e-155);
-  EXPECT_DOUBLE_EQ(tiny.imag(), 4.5508986056222663e-156);
-}
+// From here on each expected part is the double nearest to the exact root,
+// worked out in arbitrary precision with its rounding checked exactly (the
+// end-to-end tests' exact_reference.py), written in C's hexadecimal notation.
+//
+// 1 - 2^-54 is the midpoint between the doubles 1 - 2^-53 and 1, and
+// sqrt(1 - 2^-53) lies 2^-56 units in the last place below it.
+INSTANTIATE_TEST_SUITE_P(
+    NearRoundingBoundaries, RefractiveIndex,
+    testing::Values(RootCase{"pure_loss_just_below_a_midpoint",
+                             {0, 0x1.fffffffffffffp+0},
+                             {0x1.fffffffffffffp-1, 0x1.fffffffffffffp-1}},
+                    // A real part far below the last bit of the loss still decides n'.
+                    RootCase{"real_part_lifts_the_root_above_a_midpoint",
+                             {0x1p-105, 0x1.fffffffffffffp+0},
+                             {0x1p+0, 0x1.fffffffffffffp-1}},
+                    // Here n' lies 2.1e-50 units in the last place above the midpoint.
+                    RootCase{"root_far_closer_than_an_ulp_to_a_midpoint",
+                             {0x1p-107, 0x1.fffffffffffffp+0},
+                             {0x1p+0, 0x1.fffffffffffffp-1}},
+                    RootCase{"negative_real_part_swaps_the_parts",
+                             {-0x1p-105, -0x1.fffffffffffffp+0},
+                             {0x1.fffffffffffffp-1, -0x1p+0}},
+                    RootCase{"real_root_next_to_a_midpoint",
+                             {0x1.fffffffffffffp-1, 0},
+                             {0x1.fffffffffffffp-1, 0}},
+                    RootCase{"negative_real_negative_zero_loss_next_to_a_midpoint",
+                             {-0x1.fffffffffffffp-1, -0.0},
+                             {0, -0x1.fffffffffffffp-1}}),
+    case_name);
+
+constexpr double min_subnormal = std::numeric_limits<double>::denorm_min();
+
+INSTANTIATE_TEST_SUITE_P(SubnormalParts, RefractiveIndex,
+                         testing::Values(
+                             // The smaller part is 2^-1075 (1 - 2^-2150): just below the midpoint
+                             // between 0 and the smallest subnormal.
+                             RootCase{
+                                 "smallest_subnormal_loss_rounds_down", {1, min_subnormal}, {1, 0}},
+                             // Here it is 2^-1075 (1 + 2^-54): just above it.
+                             RootCase{"smallest_subnormal_loss_rounds_up",
+                                      {0x1.fffffffffffffp-1, min_subnormal},
+                                      {0x1.fffffffffffffp-1, min_subnormal}},
+                             // Rounded twice, as glibc's csqrt does, n' comes out 2.77665e-321.
+                             RootCase{"subnormal_smaller_part",
+                                      {-20, 0x0.00000000013a8p-1022},
+                                      {0x0.0000000000233p-1022, 0x1.1e3779b97f4a8p+2}},
+                             RootCase{"huge_real_subnormal_smaller_part",
+                                      {0x1.89618838033bfp+394, 0x1.45d09beb6fe17p-866},
+                                      {0x1.3d5762ae59eb6p+197, 0x0.000000000041bp-1022}},
+                             RootCase{"subnormal_parts",
+                                      {0x0.012688b70e62bp-1022, 0x0.012688b70e62bp-1022},
+                                      {0x1.2db09474a8f60p-515, 0x1.f3db20d2b2e5cp-517}},
+                             RootCase{"both_smallest",
+                                      {min_subnormal, min_subnormal},
+                                      {0x1.19435caffa9f9p-537, 0x1.d203138f6c828p-539}},
+                             RootCase{"smallest_real", {min_subnormal, 0}, {0x1p-537, 0}}),
+                         case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    ExtremeMagnitudes, RefractiveIndex,
+    testing::Values(
+        RootCase{"huge_real_tiny_loss", {max_double, min_subnormal}, {0x1.fffffffffffffp+511, 0}},
+        RootCase{"tiny_real_huge_loss",
+                 {min_subnormal, max_double},
+                 {0x1.6a09e667f3bccp+511, 0x1.6a09e667f3bccp+511}},
+        RootCase{"tiny_negative_real_huge_negative_loss",
+                 {-min_subnormal, -max_double},
+                 {0x1.6a09e667f3bccp+511, -0x1.6a09e667f3bccp+511}},
+        RootCase{"both_largest",
+                 {max_double, max_double},
+                 {0x1.19435caffa9f8p+512, 0x1.d203138f6c828p+510}},
+        RootCase{"negative_largest",
+                 {-max_double, max_double},
+                 {0x1.d203138f6c828p+510, 0x1.19435caffa9f8p+512}},
+        // (a + bi)^2 with a = 5e153, b = 1e154 is -7.5e307 + 1e308 i, whose
+        // modulus 1.25e308 is near the largest double.
+        RootCase{
+            "near_overflow", {-0.75e308, 1e308}, {0x1.7dddf6b095ff1p+510, 0x1.7dddf6b095ff1p+511}},
+        // The first estimate scales parts beyond 2^500 and below 2^-500.
+        RootCase{"at_upper_scaling_threshold", {0x1p+500, 3}, {0x1p+250, 0x1.8p-250}},
+        RootCase{"above_upper_scaling_threshold",
+                 {0x1.0000000000001p+500, 3},
+                 {0x1p+250, 0x1.7ffffffffffffp-250}},
+        RootCase{"at_lower_scaling_threshold",
+                 {-0x1p-500, 0x1p-510},
+                 {0x1.fffffc00001c0p-262, 0x1.000001fffff60p-250}},
+        RootCase{"below_lower_scaling_threshold",
+                 {-0x1.fffffffffffffp-501, 0x1p-510},
+                 {0x1.fffffc00001c0p-262, 0x1.000001fffff60p-250}}),
+    case_name);
 
 TEST(RefractiveIndexSign, LossOfEitherSignGivesNPrimePrimeOfThatSign) {
   for (const double loss : {1e-300, 0.1, 5.0, 1e300}) {
