@@ -12,6 +12,7 @@
 
 #include "humidity_model.hpp"
 #include "number_text.hpp"
+#include "output.hpp"
 
 namespace permittivity {
 namespace {
@@ -34,19 +35,29 @@ std::ostream& operator<<(std::ostream& out, const NumberText& number) {
 }
 
 void report_unreadable(std::ostream& err, std::string_view name, const NumberRead& read) {
-  err << "permittivity: " << name;
+  err << "permittivity: ";
   switch (read.status) {
     case NumberStatus::missing:
-      err << " is missing: the input ended before it; " << expected_number;
+      err << name << " is missing: the input ended before it; " << expected_number;
       break;
     case NumberStatus::not_a_number:
-      err << " is not a number: \"" << printable_excerpt(read.typed) << "\"; " << expected_number;
+      err << name << " is not a number: \"" << printable_excerpt(read.typed) << "\"; "
+          << expected_number;
       break;
     case NumberStatus::out_of_range:
-      err << " is out of range: \"" << printable_excerpt(read.typed)
+      err << name << " is out of range: \"" << printable_excerpt(read.typed)
           << "\"; expected a decimal number with a full stop, between "
           << NumberText(-std::numeric_limits<double>::max()) << " and "
           << NumberText(std::numeric_limits<double>::max());
+      break;
+    case NumberStatus::unreadable:
+      err << "cannot read the input: " << std::generic_category().message(read.read_error);
+      break;
+    case NumberStatus::utf16_little_endian:
+    case NumberStatus::utf16_big_endian:
+      err << "the input is UTF-16 text ("
+          << (read.status == NumberStatus::utf16_little_endian ? "little" : "big")
+          << "-endian); save it as UTF-8 or ANSI text";
       break;
     case NumberStatus::ok:
       break;
@@ -54,25 +65,8 @@ void report_unreadable(std::ostream& err, std::string_view name, const NumberRea
   err << '\n';
 }
 
-// A failed write leaves its reason in errno. errno is clear when the writes
-// begin and after every good flush, so it tells only about the writes that
-// this flush completes.
-bool flushed(std::ostream& out, std::ostream& err) {
-  out.flush();
-  if (out) {
-    errno = 0;
-    return true;
-  }
-  const int reason = errno;
-  err << "permittivity: cannot write the output: "
-      << (reason != 0 ? std::generic_category().message(reason) : "the output stream failed")
-      << '\n';
-  return false;
-}
-
-// Reads one value; on failure says why on `err`.
-std::optional<double> read_value(std::istream& in, std::ostream& err, std::string_view name) {
-  const NumberRead read = read_number(in);
+// The value read; on failure, says why on `err`.
+std::optional<double> value_read(const NumberRead& read, std::ostream& err, std::string_view name) {
   if (read.status != NumberStatus::ok) {
     report_unreadable(err, name, read);
     return std::nullopt;
@@ -90,11 +84,11 @@ int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err) {
   }
 
   // The second value is not read once the first has failed.
-  const std::optional<double> real_part = read_value(in, err, "eps'");
+  const std::optional<double> real_part = value_read(read_first_number(in), err, "eps'");
   if (!real_part) {
     return exit_failure;
   }
-  const std::optional<double> loss_part = read_value(in, err, "eps''");
+  const std::optional<double> loss_part = value_read(read_number(in), err, "eps''");
   if (!loss_part) {
     return exit_failure;
   }

@@ -5,10 +5,9 @@
 
 #include <iosfwd>
 
-namespace permittivity {
+#include "exit_status.hpp"
 
-inline constexpr int exit_ok = 0;
-inline constexpr int exit_failure = 1;
+namespace permittivity {
 
 // Returns exit_ok after the whole table; exit_failure, with one line on `err`,
 // when a number cannot be read (nothing is then written after the prompt) or

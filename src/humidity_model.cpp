@@ -1,7 +1,8 @@
 #include "humidity_model.hpp"
 
 #include <cmath>
-#include <limits>
+#include <cstdint>
+#include <cstring>
 
 #include "exact_number.hpp"
 
@@ -40,23 +41,38 @@ namespace {
 
 // A first estimate of the larger part of the root, sqrt((A + |eps|) / 2) for
 // A = |eps'|, B = |eps''|, good to a few units in the last place. Far from 1
-// both parts are scaled by an even power of two first, so that their squares
-// neither overflow nor vanish; the scaling of the root back is exact, as the
-// larger part is never below 2^-538 nor above 2^512.
+// both parts are scaled by 2^-600 or 2^600 first, so that their squares
+// neither overflow nor vanish; the root is scaled back by 2^300 or 2^-300,
+// exactly, as the larger part is never below 2^-538 nor above 2^512.
+// Multiplying by powers of two, rather than calling ldexp, leaves errno
+// alone, as a pure function should.
 double estimate_larger_part(double a, double b) {
-  constexpr int scale_exponent = 600;
   constexpr double far_from_one = 0x1p500;
   const double largest = std::fmax(a, b);
-  int exponent = 0;
+  double scale = 1.0;
+  double root_of_unscale = 1.0;
   if (largest > far_from_one) {
-    exponent = -scale_exponent;
+    scale = 0x1p-600;
+    root_of_unscale = 0x1p300;
   } else if (largest < 1.0 / far_from_one) {
-    exponent = scale_exponent;
+    scale = 0x1p600;
+    root_of_unscale = 0x1p-300;
   }
-  const double scaled_a = std::ldexp(a, exponent);
-  const double scaled_b = std::ldexp(b, exponent);
+  const double scaled_a = a * scale;
+  const double scaled_b = b * scale;
   const double modulus = std::sqrt((scaled_a * scaled_a) + (scaled_b * scaled_b));
-  return std::ldexp(std::sqrt(0.5 * (scaled_a + modulus)), -exponent / 2);
+  return std::sqrt(0.5 * (scaled_a + modulus)) * root_of_unscale;
+}
+
+// The next double up or down from a non-negative one: positive doubles are
+// ordered as their encodings are as integers. (std::nextafter may set errno
+// where the result is subnormal.)
+double next_double(double value, bool up) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits = up ? bits + 1 : bits - 1;
+  std::memcpy(&value, &bits, sizeof bits);
+  return value;
 }
 
 // The double nearest to a positive root r, found from an estimate a few
@@ -65,16 +81,15 @@ double estimate_larger_part(double a, double b) {
 // itself, so there is no tie to break (see refractive_index).
 template <typename RootIsAbove>
 double nearest_double(double estimate, RootIsAbove root_is_above) {
-  constexpr double infinity = std::numeric_limits<double>::infinity();
   const auto midpoint_above = [](double value) {
-    return (ExactNumber::of(value) + ExactNumber::of(std::nextafter(value, infinity))).scaled(-1);
+    return (ExactNumber::of(value) + ExactNumber::of(next_double(value, true))).scaled(-1);
   };
   double nearest = estimate;
   while (root_is_above(midpoint_above(nearest))) {
-    nearest = std::nextafter(nearest, infinity);
+    nearest = next_double(nearest, true);
   }
   while (nearest > 0.0) {
-    const double below = std::nextafter(nearest, 0.0);
+    const double below = next_double(nearest, false);
     if (root_is_above(midpoint_above(below))) {
       break;
     }

@@ -1,9 +1,11 @@
 #include "number_text.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <istream>
+#include <utility>
 
 namespace permittivity {
 namespace {
@@ -50,20 +52,12 @@ bool is_decimal_number(std::string_view text) {
   return pos == text.size();
 }
 
-}  // namespace
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
-NumberRead read_number(std::istream& in) {
-  using traits = std::istream::traits_type;
-  std::streambuf& source = *in.rdbuf();
-  int next = source.sgetc();
-  while (next != traits::eof() && is_blank(next)) {
-    next = source.snextc();
-  }
-  NumberRead read{NumberStatus::ok, 0.0, {}};
-  while (next != traits::eof() && !is_blank(next) && read.typed.size() <= max_word_length) {
-    read.typed.push_back(traits::to_char_type(next));
-    next = source.snextc();
-  }
+NumberRead parse_number(std::string typed) {
+  NumberRead read{NumberStatus::ok, 0.0, std::move(typed)};
   if (read.typed.empty()) {
     read.status = NumberStatus::missing;
   } else if (read.typed.size() > max_word_length || !is_decimal_number(read.typed)) {
@@ -75,6 +69,47 @@ NumberRead read_number(std::istream& in) {
     if (std::isinf(read.value)) {
       read.status = NumberStatus::out_of_range;
     }
+  }
+  return read;
+}
+
+}  // namespace
+
+NumberRead read_number(std::istream& in) {
+  using traits = std::istream::traits_type;
+  std::streambuf& source = *in.rdbuf();
+  int next = source.sgetc();
+  while (next != traits::eof() && is_blank(next)) {
+    next = source.snextc();
+  }
+  std::string typed;
+  while (next != traits::eof() && !is_blank(next) && typed.size() <= max_word_length) {
+    typed.push_back(traits::to_char_type(next));
+    next = source.snextc();
+  }
+  if (next == traits::eof() && in.bad()) {
+    return {NumberStatus::unreadable, 0.0, std::move(typed), errno};
+  }
+  return parse_number(std::move(typed));
+}
+
+NumberRead read_first_number(std::istream& in) {
+  // A mark counts only as the very first bytes; a word that starts there
+  // starts with the mark.
+  const int first = in.rdbuf()->sgetc();
+  const bool word_at_start = first != std::istream::traits_type::eof() && !is_blank(first);
+  NumberRead read = read_number(in);
+  if (!word_at_start || read.status == NumberStatus::unreadable) {
+    return read;
+  }
+  const std::string_view typed = read.typed;
+  if (starts_with(typed, "\xff\xfe")) {
+    read.status = NumberStatus::utf16_little_endian;
+  } else if (starts_with(typed, "\xfe\xff")) {
+    read.status = NumberStatus::utf16_big_endian;
+  } else if (constexpr std::string_view utf8_mark = "\xef\xbb\xbf"; starts_with(typed, utf8_mark)) {
+    return typed.size() == utf8_mark.size() ? read_number(in)
+                                            : parse_number(read.typed.substr(utf8_mark.size()));
   }
   return read;
 }

@@ -12,15 +12,19 @@ namespace permittivity {
 
 enum class NumberStatus {
   ok,
-  missing,       // the input ended before the number
-  not_a_number,  // the word typed is not a decimal number
-  out_of_range,  // beyond the largest finite double
+  missing,              // the input ended before the number
+  not_a_number,         // the word typed is not a decimal number
+  out_of_range,         // beyond the largest finite double
+  unreadable,           // reading the input failed
+  utf16_little_endian,  // text of two-byte units, as Windows tools write it
+  utf16_big_endian,
 };
 
 struct NumberRead {
   NumberStatus status;
-  double value;       // meaningful only when status is ok
-  std::string typed;  // the word as typed, at most max_word_length bytes
+  double value;        // meaningful only when status is ok
+  std::string typed;   // the word as typed, at most max_word_length bytes
+  int read_error = 0;  // the errno of the failed read when status is unreadable
 };
 
 // Words longer than this are not numbers anyone types; reading stops there so
@@ -30,8 +34,14 @@ inline constexpr std::size_t max_word_length = 1024;
 // Skips white space, then reads one word up to the next white space, which is
 // left unread. The word must be a whole decimal number: an optional sign,
 // digits with an optional full stop, an optional exponent. Values too small
-// for a double underflow to zero or a subnormal, as strtod gives them.
+// for a double underflow to zero or a subnormal, as strtod gives them. A
+// stream whose reading failed is bad, with the reason in errno.
 [[nodiscard]] NumberRead read_number(std::istream& in);
+
+// The same for the first number of an input, which may start with a
+// byte-order mark: UTF-8's is skipped (Notepad writes one), and UTF-16's
+// tells text that this program cannot read.
+[[nodiscard]] NumberRead read_first_number(std::istream& in);
 
 // A typed word made fit for one line of a message: control and non-ASCII
 // bytes are shown as \xNN, and a long word is cut short with "...".

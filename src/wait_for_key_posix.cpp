@@ -11,8 +11,10 @@
 namespace permittivity {
 namespace {
 
-// Read by the signal handler, so it must be a plain global.
-termios saved_terminal{};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// The terminal as the user had it and as the wait sets it; read by the
+// signal handlers, so they must be plain globals.
+termios saved_terminal{};    // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+termios waiting_terminal{};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 constexpr std::array signals_that_end_the_wait{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
@@ -23,16 +25,32 @@ extern "C" void restore_terminal_and_resignal(int signal_number) {
   static_cast<void>(std::raise(signal_number));
 }
 
+// Ctrl+Z: the shell gets its terminal back as the user had it while the
+// program is stopped; on `fg` the wait takes the terminal again.
+extern "C" void stop_with_terminal_restored(int /*signal_number*/) {
+  const int saved_errno = errno;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t stop_signal;
+  sigemptyset(&stop_signal);
+  sigaddset(&stop_signal, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
+  static_cast<void>(std::raise(SIGTSTP));  // stopped here until SIGCONT
+  sigaction(SIGTSTP, &ours, nullptr);
+  tcsetattr(STDIN_FILENO, TCSANOW, &waiting_terminal);
+  errno = saved_errno;
+}
+
 // Waits for one byte, the first of a key press, with echo and line editing
 // off. Setting the mode with TCSAFLUSH discards what was typed before the
 // wait began, and restoring it likewise discards the rest of a key that sends
 // several bytes, so none of it reaches the shell after we exit.
 void wait_in_raw_mode() {
-  termios raw = saved_terminal;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &waiting_terminal) != 0) {
     return;
   }
   char key = 0;
@@ -50,19 +68,29 @@ void wait_for_key() {
       tcgetattr(STDIN_FILENO, &saved_terminal) != 0) {
     return;
   }
+  waiting_terminal = saved_terminal;
+  waiting_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  waiting_terminal.c_cc[VMIN] = 1;
+  waiting_terminal.c_cc[VTIME] = 0;
   std::cout << "Press any key to continue . . ." << std::flush;
 
   struct sigaction restoring {};
   restoring.sa_handler = restore_terminal_and_resignal;
   restoring.sa_flags = static_cast<int>(SA_RESETHAND);
   sigemptyset(&restoring.sa_mask);
+  struct sigaction stopping {};
+  stopping.sa_handler = stop_with_terminal_restored;
+  sigemptyset(&stopping.sa_mask);
   std::array<struct sigaction, signals_that_end_the_wait.size()> previous{};
   for (std::size_t i = 0; i < signals_that_end_the_wait.size(); ++i) {
     sigaction(signals_that_end_the_wait[i], &restoring, &previous[i]);
   }
+  struct sigaction previous_stop {};
+  sigaction(SIGTSTP, &stopping, &previous_stop);
 
   wait_in_raw_mode();
 
+  sigaction(SIGTSTP, &previous_stop, nullptr);
   for (std::size_t i = 0; i < signals_that_end_the_wait.size(); ++i) {
     sigaction(signals_that_end_the_wait[i], &previous[i], nullptr);
   }

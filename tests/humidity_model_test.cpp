@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -206,6 +207,17 @@ TEST(RefractiveIndexSign, LossOfEitherSignGivesNPrimePrimeOfThatSign) {
     EXPECT_LT(refractive_index({2, -loss}).imag(), 0.0) << loss;
     EXPECT_LT(refractive_index({-2, -loss}).imag(), 0.0) << loss;
   }
+}
+
+// The dialogue reads errno after a failed write, so the model between the
+// writes must not set it, not even where the C library would for a subnormal.
+TEST(RefractiveIndexErrno, IsLeftAlone) {
+  errno = 0;
+  for (const Complex eps : {Complex{1, 0}, Complex{1, min_subnormal}, Complex{max_double, 1e-300},
+                            Complex{1e-310, -1e-310}}) {
+    static_cast<void>(refractive_index(eps));
+  }
+  EXPECT_EQ(errno, 0);
 }
 
 TEST(RefractiveIndexSquare, SquaresBackToThePermittivity) {

@@ -1,0 +1,22 @@
+#include "output.hpp"
+
+#include <cerrno>
+#include <ostream>
+#include <system_error>
+
+namespace permittivity {
+
+bool flushed(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) {
+    errno = 0;
+    return true;
+  }
+  const int reason = errno;
+  err << "permittivity: cannot write the output: "
+      << (reason != 0 ? std::generic_category().message(reason) : "the output stream failed")
+      << '\n';
+  return false;
+}
+
+}  // namespace permittivity
