@@ -1,15 +1,60 @@
-# `cpack` in a build tree: a zip of permittivity.exe and the README for
-# Windows, a .tar.gz of the same for Linux.
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
+# Installation and `cpack` in a build tree. On Linux: bin/permittivity, its
+# manual page and its README where GNUInstallDirs puts them, packed as a
+# .tar.gz and as a Debian package. On Windows: permittivity.exe and a short
+# readme for Windows users at the root of a zip.
+
+if(WIN32)
+  install(TARGETS permittivity RUNTIME DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/README-Windows.txt.in
+                 ${PROJECT_BINARY_DIR}/README-Windows.txt NEWLINE_STYLE CRLF @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/README-Windows.txt DESTINATION .)
+else()
+  install(TARGETS permittivity RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Debian wants the manual page and the changelog compressed, without a time
+  # stamp in the gzip header.
+  configure_file(${PROJECT_SOURCE_DIR}/doc/permittivity.1.in ${PROJECT_BINARY_DIR}/permittivity.1
+                 @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/changelog COPYONLY)
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  foreach(text permittivity.1 changelog)
+    add_custom_command(
+      OUTPUT ${PROJECT_BINARY_DIR}/${text}.gz
+      COMMAND ${GZIP_PROGRAM} -9 -n -f -k ${PROJECT_BINARY_DIR}/${text}
+      DEPENDS ${PROJECT_BINARY_DIR}/${text})
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS ${PROJECT_BINARY_DIR}/permittivity.1.gz
+                                                ${PROJECT_BINARY_DIR}/changelog.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/permittivity.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
+                ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian/permittivity
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
+endif()
 
 set(CPACK_PACKAGE_NAME permittivity)
 set(CPACK_PACKAGE_VENDOR "permittivity developers")
+set(CPACK_PACKAGE_CONTACT "permittivity developers <permittivity@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
-  set(CPACK_GENERATOR TGZ)
+  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION science)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+         "Reads the complex dielectric permittivity eps' - i*eps'' of a material at\n"
+         "0 % relative humidity and writes a table of the permittivity corrected for\n"
+         "0 to 100 % humidity by two fixed cubics, with the complex refractive index\n"
+         "(the principal square root) for each row, each number correctly rounded.")
+  # The program is linked statically: it needs no other package.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  endif()
 endif()
 include(CPack)

@@ -35,6 +35,8 @@ function(permittivity_target_options target)
     target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
   endif()
   if(PERMITTIVITY_SANITIZE)
+    # The standard library checks its own bounds too (std::array's among them).
+    target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
                                              -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
@@ -65,5 +67,15 @@ endif()
 function(permittivity_link_static target)
   if(PERMITTIVITY_STATIC AND PERMITTIVITY_CAN_LINK_STATIC)
     target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
+  endif()
+endfunction()
+
+# What is installed and packaged: no symbols or debug sections in a release
+# build and, on Windows, no link time stamp in the header, so that two builds
+# of the same sources are the same byte for byte.
+function(permittivity_shipped_binary target)
+  target_link_options(${target} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+  if(MINGW)
+    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
   endif()
 endfunction()

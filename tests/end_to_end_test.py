@@ -308,7 +308,8 @@ class OutputRedirectedAtTerminal(OnTerminal):
     def test_output_redirected_to_a_file_neither_waits_nor_prompts_for_a_key(self):
         output_file = os.path.join(tempfile.mkdtemp(), "out.txt")
         self.start(output_file)
-        # Typed at once: nothing on the terminal shows when the program reads.
+        if ON_WINDOWS:  # Wine's console reads keys once it has the terminal in raw mode
+            wait_for_raw_mode(self.terminal)
         os.write(self.terminal, b"1 0\r")
         self.assert_exited_with(self.exit_status(), 0)
         with open(output_file, "rb") as written:
@@ -459,7 +460,7 @@ class PauseAtWindowsConsole(OnTerminal):
     def test_pause_follows_the_table_and_a_line_typed_ahead_does_not_end_it(self):
         self.start()
         self.seen = read_until(self.terminal, b":")
-        time.sleep(1)  # Wine sets up its console after the first output
+        wait_for_raw_mode(self.terminal)  # Wine's console reads keys from then on
         os.write(self.terminal, b"1 0\r\n3 4\r\n")
         self.seen = read_until(self.terminal, b"continue...", self.seen)
         self.assertTrue(self.screen_text(self.seen).endswith(

@@ -1,0 +1,76 @@
+"""Checks that the Linux x86-64, Linux aarch64 (qemu-user) and Windows x86
+(Wine) builds write the same bytes, CR LF aside: the dialogue's tables for
+every input of exact_tables_test.py, and the installed programs' whole
+output, errors and exit status for a few hundred inputs.
+
+Usage: compare_builds.py BUILD_ROOT   (after the release, linux-aarch64 and
+windows-x86 workflows have run, in BUILD_ROOT/<preset>)
+"""
+
+import os
+import random
+import subprocess
+import sys
+
+import exact_reference
+
+PROGRAM_INPUTS = 150
+
+
+def builds(root):
+    windows = os.path.join(root, "windows-x86")
+    wine_environment = dict(os.environ, WINEPREFIX=os.path.join(windows, "wineprefix"),
+                            WINEDEBUG="-all")
+    return [
+        ("x86-64 Linux", os.path.join(root, "release"),
+         [os.path.join(root, "release", "test-install", "bin", "permittivity")], None),
+        ("aarch64 Linux", os.path.join(root, "linux-aarch64"),
+         ["qemu-aarch64", os.path.join(root, "linux-aarch64", "test-install", "bin",
+                                       "permittivity")], None),
+        ("x86 Windows", windows,
+         ["wine", os.path.join(windows, "test-install", "permittivity.exe")], wine_environment),
+    ]
+
+
+def program_inputs():
+    generator = random.Random(4711)
+    cases = (exact_reference.random_magnitudes(generator, PROGRAM_INPUTS // 2) +
+             exact_reference.roots_next_to_ties(generator, PROGRAM_INPUTS // 2))
+    return ["%s %s\n" % case for case in cases] + ["abc 1\n", "2.5\n", "1e999 0\n", ""]
+
+
+def main(root):
+    failures = 0
+    reference_name, reference_dir, _, _ = builds(root)[0]
+    with open(os.path.join(reference_dir, "exact-tables.txt"), "rb") as saved:
+        reference_tables = saved.read()
+    inputs = program_inputs()
+    runs = {}
+    for name, build_dir, command, environment in builds(root):
+        with open(os.path.join(build_dir, "exact-tables.txt"), "rb") as saved:
+            if saved.read() != reference_tables:
+                print("%s: the dialogue's tables differ from %s's" % (name, reference_name))
+                failures += 1
+        if environment is not None:  # one wineserver for all the runs
+            subprocess.run(["wineserver", "--persistent"], env=environment, check=True)
+        runs[name] = []
+        for text in inputs:
+            result = subprocess.run(command, input=text.encode(), capture_output=True,
+                                    env=environment, timeout=120, check=False)
+            runs[name].append((result.returncode, result.stdout.replace(b"\r\n", b"\n"),
+                               result.stderr.replace(b"\r\n", b"\n")))
+        if environment is not None:
+            subprocess.run(["wineserver", "--kill"], env=environment, check=False)
+        for text, ours, theirs in zip(inputs, runs[name], runs[reference_name]):
+            if ours != theirs:
+                print("%s: input %r: %r, where %s writes %r" % (name, text, ours, reference_name,
+                                                               theirs))
+                failures += 1
+    print("%s: %d tables of the dialogue and %d runs of the program on each of %d builds"
+          % ("differences" if failures else "the same bytes",
+             reference_tables.count(b"status 0\n"), len(inputs), len(builds(root))))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
