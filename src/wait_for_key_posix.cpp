@@ -38,7 +38,8 @@ extern "C" void stop_with_terminal_restored(int /*signal_number*/) {
   sigset_t stop_signal;
   sigemptyset(&stop_signal);
   sigaddset(&stop_signal, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
+  // The program has one thread, and sigprocmask is safe in a signal handler.
+  sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);  // NOLINT(concurrency-mt-unsafe)
   static_cast<void>(std::raise(SIGTSTP));  // stopped here until SIGCONT
   sigaction(SIGTSTP, &ours, nullptr);
   tcsetattr(STDIN_FILENO, TCSANOW, &waiting_terminal);

@@ -51,8 +51,12 @@ def main(root):
             if saved.read() != reference_tables:
                 print("%s: the dialogue's tables differ from %s's" % (name, reference_name))
                 failures += 1
-        if environment is not None:  # one wineserver for all the runs
-            subprocess.run(["wineserver", "--persistent"], env=environment, check=True)
+        if environment is not None:
+            # One wineserver for all the runs, and Wine's services started
+            # once, with no hold on the pipes of a run.
+            for start in (["wineserver", "--persistent"], ["wine", "wineboot", "--init"]):
+                subprocess.run(start, env=environment, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         runs[name] = []
         for text in inputs:
             result = subprocess.run(command, input=text.encode(), capture_output=True,
@@ -73,4 +77,4 @@ def main(root):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(os.path.abspath(sys.argv[1])))
