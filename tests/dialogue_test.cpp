@@ -10,6 +10,8 @@
 #include <streambuf>
 #include <string>
 
+#include "input_file.hpp"
+
 namespace permittivity {
 namespace {
 
@@ -152,7 +154,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "eps' is not a number: \"1234567890123456789012345678901234567890...\"; " +
                      expected_number},
         BadInput{"1e999 0", "eps' is out of range: \"1e999\"; " + expected_range},
-        BadInput{"0 -1e999", "eps'' is out of range: \"-1e999\"; " + expected_range}));
+        BadInput{"0 -1e999", "eps'' is out of range: \"-1e999\"; " + expected_range},
+        BadInput{"\xef\xbb\xbf"
+                 "abc",
+                 "eps' is not a number: \"abc\"; " + expected_number},
+        BadInput{"\xff\xfe"
+                 "2",
+                 "the input is UTF-16 text (little-endian); save it as UTF-8 or "
+                 "ANSI text"},
+        BadInput{"\xfe\xff",
+                 "the input is UTF-16 text (big-endian); save it as UTF-8 or ANSI "
+                 "text"}));
+
+// A descriptor that is not open, read as standard input is.
+TEST(DialogueUnreadableInput, GivesTheSystemsReason) {
+  constexpr int closed_descriptor = 99;
+  InputFile in(closed_descriptor);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(run_dialogue(in, out, err), exit_failure);
+  EXPECT_EQ(out.str(), prompt);
+  EXPECT_EQ(err.str(),
+            std::string("permittivity: cannot read the input: ") + std::strerror(EBADF) + '\n');
+}
 
 // Takes `capacity` bytes, then fails like a full disk.
 class FullDiskBuffer : public std::streambuf {

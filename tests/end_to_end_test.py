@@ -269,7 +269,7 @@ LAST_ROW_FOR_1_0 = b"100\t\t2.78\t1.05\t\t1.69583\t0.309583"
 class OnTerminal(unittest.TestCase):
     """The program on a pseudo-terminal, as a user at a console runs it."""
 
-    def start(self, output_file=None, core_dumps=True):
+    def start(self, arguments=(), output_file=None, core_dumps=True):
         self.pid, self.terminal = pty.fork()
         if self.pid == 0:  # the child: the program, with the terminal as its console
             try:
@@ -277,7 +277,7 @@ class OnTerminal(unittest.TestCase):
                     os.dup2(os.open(output_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
                 if not core_dumps:
                     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-                os.execvp(PROGRAM[0], PROGRAM)
+                os.execvp(PROGRAM[0], PROGRAM + list(arguments))
             finally:
                 os._exit(127)
         self.addCleanup(self.end_child)
@@ -307,7 +307,7 @@ class OnTerminal(unittest.TestCase):
 class OutputRedirectedAtTerminal(OnTerminal):
     def test_output_redirected_to_a_file_neither_waits_nor_prompts_for_a_key(self):
         output_file = os.path.join(tempfile.mkdtemp(), "out.txt")
-        self.start(output_file)
+        self.start(output_file=output_file)
         if ON_WINDOWS:  # Wine's console reads keys once it has the terminal in raw mode
             wait_for_raw_mode(self.terminal)
         os.write(self.terminal, b"1 0\r")
@@ -361,20 +361,11 @@ class KeyWaitOnTerminal(OnTerminal):
         self.assert_exited_with(self.exit_status(), 1)
 
     def test_unknown_argument_still_waits(self):
-        self.start()
-        # pty.fork's child runs the program without arguments; this one has one.
-        self.end_child()
-        self.pid, terminal = pty.fork()
-        if self.pid == 0:
-            try:
-                os.execvp(PROGRAM[0], PROGRAM + ["2.5"])
-            finally:
-                os._exit(127)
-        self.addCleanup(os.close, terminal)
-        seen = read_until(terminal, PRESS_ANY_KEY)
+        self.start(["2.5"])
+        seen = read_until(self.terminal, PRESS_ANY_KEY)
         self.assertNotIn(b"i*eps''", seen)
-        wait_for_raw_mode(terminal)
-        os.write(terminal, b"k")
+        wait_for_raw_mode(self.terminal)
+        os.write(self.terminal, b"k")
         self.assert_exited_with(self.exit_status(), 2)
 
 

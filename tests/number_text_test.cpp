@@ -121,6 +121,71 @@ TEST(ReadNumberWord, ReadsANulAsPartOfTheWord) {
   EXPECT_EQ(read.typed, std::string("1\0", 2));
 }
 
+struct FirstNumberCase {
+  std::string input;
+  NumberStatus status;
+  std::string typed;  // as the message would show it
+};
+
+void PrintTo(const FirstNumberCase& first, std::ostream* os) {
+  *os << testing::PrintToString(first.input);
+}
+
+class ReadFirstNumber : public testing::TestWithParam<FirstNumberCase> {};
+
+// Text saved by Windows editors: Notepad's UTF-8 may start with a byte-order
+// mark; PowerShell 5.1's > writes UTF-16 with one.
+TEST_P(ReadFirstNumber, SkipsAUtf8MarkAndTellsUtf16) {
+  std::istringstream in(GetParam().input);
+  const NumberRead read = read_first_number(in);
+  EXPECT_EQ(read.status, GetParam().status);
+  EXPECT_EQ(read.typed, GetParam().typed);
+  if (GetParam().status == NumberStatus::ok) {
+    EXPECT_EQ(read.value, 2.5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrderMarks, ReadFirstNumber,
+                         testing::Values(FirstNumberCase{"2.5 0.1", NumberStatus::ok, "2.5"},
+                                         FirstNumberCase{"\xef\xbb\xbf"
+                                                         "2.5 0.1",
+                                                         NumberStatus::ok, "2.5"},
+                                         FirstNumberCase{"\xef\xbb\xbf\r\n2.5\r\n",
+                                                         NumberStatus::ok, "2.5"},
+                                         FirstNumberCase{"\xef\xbb\xbf", NumberStatus::missing, ""},
+                                         FirstNumberCase{"\xef\xbb\xbf"
+                                                         "abc",
+                                                         NumberStatus::not_a_number, "abc"},
+                                         // Only the very first bytes can be a mark.
+                                         FirstNumberCase{" \xef\xbb\xbf"
+                                                         "2.5",
+                                                         NumberStatus::not_a_number,
+                                                         "\xef\xbb\xbf"
+                                                         "2.5"},
+                                         FirstNumberCase{"\xef\xbb"
+                                                         "2.5",
+                                                         NumberStatus::not_a_number,
+                                                         "\xef\xbb"
+                                                         "2.5"},
+                                         FirstNumberCase{std::string("\xff\xfe"
+                                                                     "2\0.\0"
+                                                                     "5\0 \0",
+                                                                     10),
+                                                         NumberStatus::utf16_little_endian,
+                                                         std::string("\xff\xfe"
+                                                                     "2\0.\0"
+                                                                     "5\0",
+                                                                     8)},
+                                         FirstNumberCase{std::string("\xfe\xff\0"
+                                                                     "2\0.\0"
+                                                                     "5",
+                                                                     8),
+                                                         NumberStatus::utf16_big_endian,
+                                                         std::string("\xfe\xff\0"
+                                                                     "2\0.\0"
+                                                                     "5",
+                                                                     8)}));
+
 struct ExcerptCase {
   std::string typed;
   const char* shown;
