@@ -37,8 +37,7 @@ PROGRAM = program_command(sys.argv)
 # interpreter's own "pause" waits for the key.
 ON_WINDOWS = PROGRAM[-1].lower().endswith(".exe")
 
-PROMPT = (b"Enter real and imaginary part (eps' and eps'') of the complex dielectric "
-          b"permittivity  eps' - i*eps'':\n")
+PROMPT = exact_reference.PROMPT.encode()
 ANSWER_TIMEOUT = 120  # seconds; only a hung program comes near it
 
 

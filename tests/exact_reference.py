@@ -12,6 +12,8 @@ import mpmath
 REAL_CUBIC = (0.04, 0.000778, 5.56e-6)
 LOSS_CUBIC = (0.02, 0.000371, 2.76e-6)
 HUMIDITIES = range(0, 101, 10)
+PROMPT = ("Enter real and imaginary part (eps' and eps'') of the complex dielectric "
+          "permittivity  eps' - i*eps'':\n")
 HEADER = ("eps' - i *eps''         n' - i*n'':\n"
           "rel.humidity[%]\teps'\teps''\t\tn'\tn''\n")
 

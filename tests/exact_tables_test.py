@@ -15,8 +15,6 @@ import unittest
 
 import exact_reference
 
-PROMPT = ("Enter real and imaginary part (eps' and eps'') of the complex dielectric "
-          "permittivity  eps' - i*eps'':\n")
 RANDOM_INPUTS = 17000
 TIE_INPUTS = 5000
 
@@ -41,7 +39,7 @@ class ExactTables(unittest.TestCase):
         self.assertEqual(tables[-1], "", "every table ends with status 0")
         self.assertEqual(len(tables) - 1, len(cases))
         wrong = [(case, table) for case, table in zip(cases, tables)
-                 if table != PROMPT + exact_reference.table(float(case[0]), float(case[1]))]
+                 if table != exact_reference.PROMPT + exact_reference.table(float(case[0]), float(case[1]))]
         self.assertEqual(wrong[:3], [], "%d of %d tables differ" % (len(wrong), len(cases)))
 
 
