@@ -28,11 +28,12 @@ class ExactNumber {
   friend bool operator==(const ExactNumber& a, const ExactNumber& b);
 
   // Up to 4096 bits. The widest number formed is m^2 (m^2 + A) for a midpoint
-  // m of the refractive index and a part A of the permittivity: A < 2^1024
-  // and m < 2^513 are multiples of 2^-1075, so m^2 + A < 2^1027 is a multiple
-  // of 2^-2150 and holds at most 3177 significant bits, and the product with
-  // m^2 (at most 108 bits) at most 3285; digits start on any bit, so this
-  // needs at most 104 digits, and a product is formed in 105.
+  // m of the smaller part of the root and a part A of the permittivity, with
+  // m just below 2^-1021 and A near 2^1024: m^2 + A runs from 2^1024 down to
+  // a lowest bit at 2^-2150, and its product with m^2 (below 2^-2042, also a
+  // multiple of 2^-2150) spans 3282 bits, 104 digits when they start on any
+  // bit, formed in 105 before trimming. A midpoint of the larger part, up to
+  // 1.0987 * 2^512 at (DBL_MAX, DBL_MAX), has its lowest bit far above that.
   static constexpr std::size_t capacity = 128;
 
  private:

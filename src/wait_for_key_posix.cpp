@@ -40,7 +40,7 @@ extern "C" void stop_with_terminal_restored(int /*signal_number*/) {
   sigaddset(&stop_signal, SIGTSTP);
   // The program has one thread, and sigprocmask is safe in a signal handler.
   sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);  // NOLINT(concurrency-mt-unsafe)
-  static_cast<void>(std::raise(SIGTSTP));  // stopped here until SIGCONT
+  static_cast<void>(std::raise(SIGTSTP));           // stopped here until SIGCONT
   sigaction(SIGTSTP, &ours, nullptr);
   tcsetattr(STDIN_FILENO, TCSANOW, &waiting_terminal);
   errno = saved_errno;
