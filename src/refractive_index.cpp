@@ -49,11 +49,12 @@ int binary_exponent(double value) {
   return biased - 1023;
 }
 
-// Both parts below are computed within 30 u^2 < 2^-101 of their value
+// Both parts below are computed within 100u^2 < 2^-99 of their value
 // (u = 2^-53; the bounds of double_double.hpp added up along the way: the
-// sum of squares 3u^2, its root 8u^2, the sum with A 12u^2, L 12u^2, the
-// quotient for S 28u^2). The test leaves a margin of 2^-90: a value that
-// clears the nearest midpoint by that much rounds to a known double.
+// sum of squares 3u^2, its root 18u^2, the sum with A 20u^2, L 26u^2, S
+// 66u^2, plus what the scaling leaves out, below 2^-448). The test leaves a
+// margin of 2^-90: a value that clears the nearest midpoint by that much
+// rounds to a known double.
 constexpr double proven_margin = 0x1p-90;
 
 struct Rounded {
@@ -63,7 +64,7 @@ struct Rounded {
 
 // Rounds value * 2^exponent, for a value near 1, to the nearest double,
 // subnormals included.
-Rounded round_scaled(DoubleDouble value, int exponent) {
+inline Rounded round_scaled(DoubleDouble value, int exponent) {
   const int value_exponent = binary_exponent(value.hi);
   if (value_exponent + exponent >= -1022) {
     // A normal result: value.hi is the candidate, half a unit in its last
@@ -104,22 +105,27 @@ struct RootParts {
 // value, which the margin covers, and its square could underflow.
 RootParts estimated_parts(double a, double b) {
   const int top = binary_exponent(a > b ? a : b);
-  const int k = top >= 0 ? -(top / 2) : (1 - top) / 2;
+  const int k = 537 - ((top + 1074) / 2);  // -floor(top / 2), without a branch
   const double scale = power_of_two(k);
-  double scaled_a = (a * scale) * scale;
-  double scaled_b = (b * scale) * scale;
   constexpr double negligible = 0x1p-450;
-  if (scaled_a < negligible) {
-    scaled_a = 0.0;
-  } else if (scaled_b < negligible) {
-    scaled_b = 0.0;
-  }
-  const DoubleDouble modulus =
-      square_root(two_product(scaled_a, scaled_a) + two_product(scaled_b, scaled_b));
-  const DoubleDouble sum = DoubleDouble{scaled_a, 0.0} + modulus;
-  const DoubleDouble larger = square_root({0.5 * sum.hi, 0.5 * sum.lo});
+  const auto scaled_part = [scale](double part) {
+    const double scaled_value = (part * scale) * scale;
+    return scaled_value < negligible ? 0.0 : scaled_value;
+  };
+  const double scaled_a = scaled_part(a);
+  const double scaled_b = scaled_part(b);
+  // Each square root and quotient starts from its plain double estimate,
+  // so that the next one need not wait for the corrections.
+  const double modulus_estimate = std::sqrt((scaled_a * scaled_a) + (scaled_b * scaled_b));
+  const double larger_estimate = std::sqrt(0.5 * (scaled_a + modulus_estimate));
+  const double reciprocal = 1.0 / larger_estimate;
+  const DoubleDouble modulus = refined_root(two_square(scaled_a) + two_square(scaled_b),
+                                            modulus_estimate, 0.5 / modulus_estimate);
+  const DoubleDouble sum = modulus + scaled_a;
+  const DoubleDouble larger =
+      refined_root({0.5 * sum.hi, 0.5 * sum.lo}, larger_estimate, 0.5 * reciprocal);
   const int j = -binary_exponent(b);
-  const DoubleDouble smaller = (0.5 * scaled(b, j)) / larger;
+  const DoubleDouble smaller = refined_quotient(0.5 * scaled(b, j), larger, reciprocal);
   return {round_scaled(larger, -k), round_scaled(smaller, k - j)};
 }
 
@@ -203,6 +209,24 @@ struct ExactTests {
   }
 };
 
+// Decides the parts the fast path could not; returns how many. Kept out of
+// line, so that the fast path carries none of the exact numbers' weight.
+[[gnu::noinline]] int walk_unproven(RootParts& parts, double a, double b) {
+  const ExactTests tests(a, b);
+  int walked = 0;
+  if (!parts.larger.proven) {
+    parts.larger.nearest = nearest_double(
+        parts.larger.nearest, [&](const ExactNumber& m) { return tests.larger_is_above(m); });
+    ++walked;
+  }
+  if (!parts.smaller.proven) {
+    parts.smaller.nearest = nearest_double(
+        parts.smaller.nearest, [&](const ExactNumber& m) { return tests.smaller_is_above(m); });
+    ++walked;
+  }
+  return walked;
+}
+
 }  // namespace
 
 namespace detail {
@@ -212,35 +236,26 @@ RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
   const double y = eps.imag();
   const double a = std::fabs(x);
   const double b = std::fabs(y);
-  double larger = std::sqrt(a);  // correctly rounded, as IEEE square roots are
+  double larger = 0.0;
   double smaller = 0.0;
   int parts_walked = 0;
-  if (b != 0.0) {
+  if (b == 0.0) {
+    larger = std::sqrt(a);  // correctly rounded, as IEEE square roots are
+  } else {
     RootParts parts = estimated_parts(a, b);
     if (path == RootPath::exact_only) {
       parts.larger.proven = false;
       parts.smaller.proven = false;
     }
     if (!parts.larger.proven || !parts.smaller.proven) {
-      const ExactTests tests(a, b);
-      if (!parts.larger.proven) {
-        parts.larger.nearest = nearest_double(
-            parts.larger.nearest, [&](const ExactNumber& m) { return tests.larger_is_above(m); });
-        ++parts_walked;
-      }
-      if (!parts.smaller.proven) {
-        parts.smaller.nearest = nearest_double(
-            parts.smaller.nearest, [&](const ExactNumber& m) { return tests.smaller_is_above(m); });
-        ++parts_walked;
-      }
+      parts_walked = walk_unproven(parts, a, b);
     }
     larger = parts.larger.nearest;
     smaller = parts.smaller.nearest;
   }
-  if (x >= 0.0) {
-    return {{larger, std::copysign(smaller, y)}, parts_walked};
-  }
-  return {{smaller, std::copysign(larger, y)}, parts_walked};
+  const bool real_is_larger = x >= 0.0;
+  return {{real_is_larger ? larger : smaller, std::copysign(real_is_larger ? smaller : larger, y)},
+          parts_walked};
 }
 
 }  // namespace detail

@@ -1,0 +1,61 @@
+// refractive_index against the plain complex square root of the standard
+// library, on the same three sets of inputs.
+#include <benchmark/benchmark.h>
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "humidity_model.hpp"
+#include "root_inputs.hpp"
+#include "root_paths.hpp"
+
+namespace {
+
+using permittivity::root_inputs::Complex;
+
+constexpr int inputs_per_set = 4096;
+
+const std::vector<Complex>& input_set(int set) {
+  static const std::vector<std::vector<Complex>> sets{
+      permittivity::root_inputs::table_like(inputs_per_set),
+      permittivity::root_inputs::all_magnitudes_and_signs(inputs_per_set),
+      permittivity::root_inputs::next_to_midpoints(inputs_per_set)};
+  return sets[static_cast<std::size_t>(set)];
+}
+
+const char* const set_names[] = {"table-like", "all magnitudes", "next to midpoints"};
+
+template <typename Root>
+void run(benchmark::State& state, Root root) {
+  const std::vector<Complex>& inputs = input_set(static_cast<int>(state.range(0)));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(root(inputs[i]));
+    i = (i + 1) % inputs.size();
+  }
+  state.SetLabel(set_names[state.range(0)]);
+  // The share of calls whose rounding the exact walk decided.
+  int walked = 0;
+  for (const Complex eps : inputs) {
+    walked += permittivity::detail::refractive_index_by(
+                  eps, permittivity::detail::RootPath::fast_where_proven)
+                          .parts_walked > 0
+                  ? 1
+                  : 0;
+  }
+  state.counters["exact_share"] = static_cast<double>(walked) / static_cast<double>(inputs.size());
+}
+
+void refractive_index(benchmark::State& state) {
+  run(state, [](Complex eps) { return permittivity::refractive_index(eps); });
+}
+
+void std_sqrt(benchmark::State& state) {
+  run(state, [](Complex eps) { return std::sqrt(eps); });
+}
+
+BENCHMARK(refractive_index)->DenseRange(0, 2);
+BENCHMARK(std_sqrt)->DenseRange(0, 2);
+
+}  // namespace
