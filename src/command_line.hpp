@@ -1,31 +1,48 @@
-// The program's few options. It takes its two values from standard input
-// only; the command line can ask for help or the version, nothing else.
+// The command line: options, as GNU tools take them (getopt_long), and the
+// files to read.
 #pragma once
 
 #include <iosfwd>
-#include <string_view>
+#include <string>
 #include <vector>
+
+#include "number_text.hpp"
 
 namespace permittivity {
 
 enum class Request {
-  dialogue,  // no arguments: prompt for the values, write the table
+  run,  // read the inputs and write what the options ask for
   help,
   version,
-  unknown,  // an argument the program does not take
+  usage_error,  // an option or a value the program does not take
+};
+
+enum class Format {
+  table,  // the dialogue's table, for a person at a console
+  tsv,    // data for programs: one header row, tab-separated
+  csv,    // the same, comma-separated (RFC 4180)
+};
+
+struct Options {
+  Format format = Format::table;
+  int digits = table_digits;  // 1 to 17, or shortest_digits
+  std::vector<int> humidities{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};  // percent
+  std::vector<std::string> files;  // none: standard input, with the prompt in the table
 };
 
 struct CommandLine {
-  Request request;
-  std::string_view argument;  // the one not understood, for Request::unknown
+  Request request = Request::run;
+  Options options;
+  std::string complaint;  // for Request::usage_error: what is wrong, in one line
 };
 
-// The first argument decides; with --help or --version, what follows is
-// not looked at.
-[[nodiscard]] CommandLine read_command_line(const std::vector<std::string_view>& arguments);
+// Reads the options and the file operands in any order; `--` ends the
+// options, `-` is standard input. `arguments` is argv without the program
+// name; getopt_long reorders a copy of it.
+[[nodiscard]] CommandLine read_command_line(const std::vector<std::string>& arguments);
 
-// For help and version: writes the answer and returns its exit status. For an
-// unknown argument: says so in one line on `err` and returns exit_usage.
+// For help and version: writes the answer and returns its exit status. For a
+// usage error: says so in one line on `err` and returns exit_usage.
 [[nodiscard]] int answer(const CommandLine& command_line, std::ostream& out, std::ostream& err);
 
 }  // namespace permittivity

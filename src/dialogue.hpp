@@ -1,17 +1,28 @@
-// The console dialogue: prompt, the permittivity typed at 0 % relative
-// humidity, and the table of permittivity and refractive index from 0 % to
-// 100 %. Over streams, so that it runs the same in tests as in the program.
+// The console dialogue and its table: prompt, the permittivity typed at 0 %
+// relative humidity, and the table of permittivity and refractive index
+// against humidity. Over streams, so that it runs the same in tests as in
+// the program.
 #pragma once
 
 #include <iosfwd>
 
+#include "command_line.hpp"
 #include "exit_status.hpp"
+#include "material_reader.hpp"
 
 namespace permittivity {
 
-// Returns exit_ok after the whole table; exit_failure, with one line on `err`,
-// when a number cannot be read (nothing is then written after the prompt) or
-// when `out` cannot be written.
-[[nodiscard]] int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err);
+// The prompt, then the table of the first material typed. Returns exit_ok
+// after the whole table; exit_failure, with one line on `err`, when a value
+// cannot be read (nothing is then written after the prompt) or when `out`
+// cannot be written.
+[[nodiscard]] int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err,
+                               const Options& options = {});
+
+// The table of the first material of `reader`, without a prompt: the echo
+// line, the header and one row per humidity, each flushed for a person
+// watching. Returns as run_dialogue does.
+[[nodiscard]] int write_table(MaterialReader& reader, std::ostream& out, std::ostream& err,
+                              const Options& options);
 
 }  // namespace permittivity

@@ -1,5 +1,7 @@
 #include "input_file.hpp"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #ifdef _WIN32
@@ -11,13 +13,29 @@
 namespace permittivity {
 namespace {
 
-// On Windows the descriptor keeps its text mode: CR LF reads as LF, and
-// Ctrl+Z ends the input typed at a console.
+// On Windows standard input keeps its text mode: CR LF reads as LF, and
+// Ctrl+Z ends the input typed at a console. Files are read as they are.
 long read_some(int descriptor, char* chars, unsigned count) {
 #ifdef _WIN32
   return _read(descriptor, chars, count);
 #else
   return static_cast<long>(read(descriptor, chars, count));
+#endif
+}
+
+int open_for_reading(const char* path) {
+#ifdef _WIN32
+  return _open(path, _O_RDONLY | _O_BINARY);
+#else
+  return open(path, O_RDONLY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+#endif
+}
+
+void close_descriptor(int descriptor) {
+#ifdef _WIN32
+  _close(descriptor);
+#else
+  close(descriptor);
 #endif
 }
 
@@ -27,12 +45,31 @@ InputFile::InputFile(int descriptor) : std::istream(nullptr), buffer_(*this, des
   rdbuf(&buffer_);
 }
 
+InputFile::InputFile(const char* path)
+    : std::istream(nullptr), buffer_(*this, open_for_reading(path)), owned_(true) {
+  rdbuf(&buffer_);
+  if (buffer_.descriptor() < 0) {
+    open_error_ = errno;
+    setstate(std::ios_base::badbit);
+  }
+}
+
+InputFile::~InputFile() {
+  if (owned_ && buffer_.descriptor() >= 0) {
+    close_descriptor(buffer_.descriptor());
+  }
+}
+
 InputFile::Buffer::int_type InputFile::Buffer::underflow() {
+  if (ended_ || descriptor_ < 0) {
+    return traits_type::eof();
+  }
   long count = 0;
   do {
     count = read_some(descriptor_, chars_.data(), static_cast<unsigned>(chars_.size()));
   } while (count < 0 && errno == EINTR);
   if (count <= 0) {
+    ended_ = true;
     if (count < 0) {
       const int reason = errno;
       stream_.setstate(std::ios_base::badbit);

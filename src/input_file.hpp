@@ -1,7 +1,8 @@
 // A file descriptor read as an input stream that tells a failed read from
 // the end of the input, which std::cin does not: a read that fails makes the
 // stream bad and leaves its reason in errno (a directory, a closed
-// descriptor, a terminal that went away).
+// descriptor, a terminal that went away). The end stays the end, as stdio's
+// end-of-file indicator does: one Ctrl+D at a terminal ends the input.
 #pragma once
 
 #include <array>
@@ -12,12 +13,24 @@ namespace permittivity {
 
 class InputFile : public std::istream {
  public:
+  // Reads a descriptor that stays open, such as standard input.
   explicit InputFile(int descriptor);
+  ~InputFile() override;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  InputFile(InputFile&&) = delete;
+  InputFile& operator=(InputFile&&) = delete;
+
+  // Opens the file at `path` for reading, as bytes.
+  explicit InputFile(const char* path);
+  // The errno of a failed open, or 0.
+  [[nodiscard]] int open_error() const { return open_error_; }
 
  private:
   class Buffer : public std::streambuf {
    public:
     Buffer(InputFile& stream, int descriptor) : stream_(stream), descriptor_(descriptor) {}
+    [[nodiscard]] int descriptor() const { return descriptor_; }
 
    protected:
     int_type underflow() override;
@@ -25,10 +38,13 @@ class InputFile : public std::istream {
    private:
     InputFile& stream_;
     int descriptor_;
+    bool ended_ = false;
     std::array<char, 4096> chars_{};
   };
 
   Buffer buffer_;
+  bool owned_ = false;
+  int open_error_ = 0;
 };
 
 }  // namespace permittivity

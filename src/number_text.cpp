@@ -56,11 +56,14 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-NumberRead parse_number(std::string typed) {
+NumberRead parse_number(std::string typed, std::size_t line) {
   NumberRead read{NumberStatus::ok, 0.0, std::move(typed)};
+  read.line = line;
   if (read.typed.empty()) {
     read.status = NumberStatus::missing;
-  } else if (read.typed.size() > max_word_length || !is_decimal_number(read.typed)) {
+  } else if (read.typed.size() > max_word_length) {
+    read.status = NumberStatus::too_long;
+  } else if (!is_decimal_number(read.typed)) {
     read.status = NumberStatus::not_a_number;
   } else {
     // strtod rounds correctly and, unlike from_chars, tells an overflow
@@ -75,30 +78,41 @@ NumberRead parse_number(std::string typed) {
 
 }  // namespace
 
-NumberRead read_number(std::istream& in) {
+NumberRead read_number(std::istream& in, InputPosition& position) {
   using traits = std::istream::traits_type;
   std::streambuf& source = *in.rdbuf();
   int next = source.sgetc();
   while (next != traits::eof() && is_blank(next)) {
+    if (next == '\n') {
+      ++position.line;
+      position.at_line_start = true;
+    }
     next = source.snextc();
   }
+  // The input that ends just after a line end ends on that line.
+  const std::size_t line = next == traits::eof() && position.at_line_start && position.line > 1
+                               ? position.line - 1
+                               : position.line;
   std::string typed;
   while (next != traits::eof() && !is_blank(next) && typed.size() <= max_word_length) {
     typed.push_back(traits::to_char_type(next));
+    position.at_line_start = false;
     next = source.snextc();
   }
   if (next == traits::eof() && in.bad()) {
-    return {NumberStatus::unreadable, 0.0, std::move(typed), errno};
+    NumberRead failed{NumberStatus::unreadable, 0.0, std::move(typed), errno};
+    failed.line = line;
+    return failed;
   }
-  return parse_number(std::move(typed));
+  return parse_number(std::move(typed), line);
 }
 
-NumberRead read_first_number(std::istream& in) {
+NumberRead read_first_number(std::istream& in, InputPosition& position) {
   // A mark counts only as the very first bytes; a word that starts there
   // starts with the mark.
   const int first = in.rdbuf()->sgetc();
   const bool word_at_start = first != std::istream::traits_type::eof() && !is_blank(first);
-  NumberRead read = read_number(in);
+  NumberRead read = read_number(in, position);
   if (!word_at_start || read.status == NumberStatus::unreadable) {
     return read;
   }
@@ -108,8 +122,9 @@ NumberRead read_first_number(std::istream& in) {
   } else if (starts_with(typed, "\xfe\xff")) {
     read.status = NumberStatus::utf16_big_endian;
   } else if (constexpr std::string_view utf8_mark = "\xef\xbb\xbf"; starts_with(typed, utf8_mark)) {
-    return typed.size() == utf8_mark.size() ? read_number(in)
-                                            : parse_number(read.typed.substr(utf8_mark.size()));
+    return typed.size() == utf8_mark.size()
+               ? read_number(in, position)
+               : parse_number(read.typed.substr(utf8_mark.size()), read.line);
   }
   return read;
 }
@@ -134,13 +149,14 @@ std::string printable_excerpt(std::string_view typed) {
   return shown;
 }
 
-NumberText::NumberText(double value) {
-  // General format with precision 6 is exactly printf's %.6g, which is what
-  // an output stream writes by default; to_chars rounds the same on every
-  // platform and writes two exponent digits where two suffice.
-  constexpr int default_stream_precision = 6;
-  const auto result = std::to_chars(chars_.data(), chars_.data() + chars_.size(), value,
-                                    std::chars_format::general, default_stream_precision);
+NumberText::NumberText(double value, int digits) {
+  // General format with a precision is exactly printf's %.Ng, and without
+  // one the shortest form that reads back the same; to_chars rounds the same
+  // on every platform and writes two exponent digits where two suffice.
+  const auto result = digits == shortest_digits
+                          ? std::to_chars(chars_.data(), chars_.data() + chars_.size(), value)
+                          : std::to_chars(chars_.data(), chars_.data() + chars_.size(), value,
+                                          std::chars_format::general, digits);
   length_ = static_cast<std::size_t>(result.ptr - chars_.data());
 }
 

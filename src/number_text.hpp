@@ -1,6 +1,7 @@
-// The numbers of the dialogue as text: read as a user types them, written in
-// the output stream's default form (printf's %.6g). Neither depends on a
-// locale, so a decimal comma in the user's environment changes nothing.
+// The numbers of the program as text: read as a user types them, written in
+// printf's %.Ng form (the output stream's default is %.6g) or as the shortest
+// decimal that reads back as the same double. Neither depends on a locale, so
+// a decimal comma in the user's environment changes nothing.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@ enum class NumberStatus {
   ok,
   missing,              // the input ended before the number
   not_a_number,         // the word typed is not a decimal number
+  too_long,             // longer than max_word_length
   out_of_range,         // beyond the largest finite double
   unreadable,           // reading the input failed
   utf16_little_endian,  // text of two-byte units, as Windows tools write it
@@ -22,35 +24,48 @@ enum class NumberStatus {
 
 struct NumberRead {
   NumberStatus status;
-  double value;        // meaningful only when status is ok
-  std::string typed;   // the word as typed, at most max_word_length bytes
-  int read_error = 0;  // the errno of the failed read when status is unreadable
+  double value;          // meaningful only when status is ok
+  std::string typed;     // the word as typed, at most max_word_length + 1 bytes
+  int read_error = 0;    // the errno of the failed read when status is unreadable
+  std::size_t line = 0;  // of the word; where the input ended when it is missing
 };
 
 // Words longer than this are not numbers anyone types; reading stops there so
 // that an endless word (a stream of NULs, say) cannot exhaust memory.
 inline constexpr std::size_t max_word_length = 1024;
 
+// How far reading has come in one input, for messages that name the line.
+struct InputPosition {
+  std::size_t line = 1;
+  bool at_line_start = true;  // nothing read yet on this line
+};
+
 // Skips white space, then reads one word up to the next white space, which is
 // left unread. The word must be a whole decimal number: an optional sign,
 // digits with an optional full stop, an optional exponent. Values too small
 // for a double underflow to zero or a subnormal, as strtod gives them. A
 // stream whose reading failed is bad, with the reason in errno.
-[[nodiscard]] NumberRead read_number(std::istream& in);
+[[nodiscard]] NumberRead read_number(std::istream& in, InputPosition& position);
 
 // The same for the first number of an input, which may start with a
 // byte-order mark: UTF-8's is skipped (Notepad writes one), and UTF-16's
 // tells text that this program cannot read.
-[[nodiscard]] NumberRead read_first_number(std::istream& in);
+[[nodiscard]] NumberRead read_first_number(std::istream& in, InputPosition& position);
 
 // A typed word made fit for one line of a message: control and non-ASCII
 // bytes are shown as \xNN, and a long word is cut short with "...".
 [[nodiscard]] std::string printable_excerpt(std::string_view typed);
 
+// The digits a number is written with: 1 to 17 significant ones, or
+// shortest_digits for the shortest decimal that reads back as the same double.
+inline constexpr int shortest_digits = 0;
+inline constexpr int table_digits = 6;  // the output stream's default
+inline constexpr int max_digits = 17;   // enough for every double
+
 // Holds the text of one number; no allocation.
 class NumberText {
  public:
-  explicit NumberText(double value);
+  explicit NumberText(double value, int digits = table_digits);
   [[nodiscard]] std::string_view view() const { return {chars_.data(), length_}; }
 
  private:

@@ -4,7 +4,6 @@
 
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "exit_status.hpp"
@@ -12,47 +11,137 @@
 namespace permittivity {
 namespace {
 
-struct ArgumentsCase {
-  std::vector<std::string_view> arguments;
-  Request request;
-  std::string_view refused;  // the argument named for Request::unknown
+const std::vector<int> every_ten{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+
+struct OptionsCase {
+  std::vector<std::string> arguments;
+  Format format;
+  int digits;
+  std::vector<int> humidities;
+  std::vector<std::string> files;
 };
 
-void PrintTo(const ArgumentsCase& arguments, std::ostream* os) {
-  *os << testing::PrintToString(arguments.arguments);
+void PrintTo(const OptionsCase& options, std::ostream* os) {
+  *os << testing::PrintToString(options.arguments);
 }
 
-class ReadCommandLine : public testing::TestWithParam<ArgumentsCase> {};
+class ReadCommandLineOptions : public testing::TestWithParam<OptionsCase> {};
 
-TEST_P(ReadCommandLine, TheFirstArgumentDecides) {
+TEST_P(ReadCommandLineOptions, TakesOptionsAndFilesInAnyOrder) {
   const CommandLine command_line = read_command_line(GetParam().arguments);
-  EXPECT_EQ(command_line.request, GetParam().request);
-  EXPECT_EQ(command_line.argument, GetParam().refused);
+  ASSERT_EQ(command_line.request, Request::run) << command_line.complaint;
+  EXPECT_EQ(command_line.options.format, GetParam().format);
+  EXPECT_EQ(command_line.options.digits, GetParam().digits);
+  EXPECT_EQ(command_line.options.humidities, GetParam().humidities);
+  EXPECT_EQ(command_line.options.files, GetParam().files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ReadCommandLineOptions,
+    testing::Values(
+        OptionsCase{{}, Format::table, 6, every_ten, {}},
+        // The data formats write the doubles themselves unless told otherwise.
+        OptionsCase{{"--format=tsv"}, Format::tsv, shortest_digits, every_ten, {}},
+        OptionsCase{{"-f", "csv"}, Format::csv, shortest_digits, every_ten, {}},
+        OptionsCase{{"-ftable"}, Format::table, 6, every_ten, {}},
+        OptionsCase{{"--digits=3"}, Format::table, 3, every_ten, {}},
+        OptionsCase{{"--digits", "3", "-f", "tsv"}, Format::tsv, 3, every_ten, {}},
+        OptionsCase{{"-d3"}, Format::table, 3, every_ten, {}},
+        OptionsCase{{"-d", "17"}, Format::table, 17, every_ten, {}},
+        OptionsCase{{"-d", "all"}, Format::table, shortest_digits, every_ten, {}},
+        OptionsCase{{"--humidity=0:100:25"}, Format::table, 6, {0, 25, 50, 75, 100}, {}},
+        OptionsCase{{"--humidity", "0:10:3"}, Format::table, 6, {0, 3, 6, 9}, {}},
+        OptionsCase{{"--humidity=35,65,80"}, Format::table, 6, {35, 65, 80}, {}},
+        OptionsCase{{"--humidity=100,0"}, Format::table, 6, {100, 0}, {}},
+        OptionsCase{{"--humidity=50:50:10"}, Format::table, 6, {50}, {}},
+        OptionsCase{{"a.txt", "-f", "tsv", "-", "b.txt"},
+                    Format::tsv,
+                    shortest_digits,
+                    every_ten,
+                    {"a.txt", "-", "b.txt"}},
+        // After --, an option is a file name.
+        OptionsCase{{"--", "-f", "--help"}, Format::table, 6, every_ten, {"-f", "--help"}},
+        // The last of a repeated option counts.
+        OptionsCase{{"-d", "2", "--digits=4"}, Format::table, 4, every_ten, {}}));
+
+struct RefusedCase {
+  std::vector<std::string> arguments;
+  std::string complaint;
+};
+
+void PrintTo(const RefusedCase& refused, std::ostream* os) {
+  *os << testing::PrintToString(refused.arguments);
+}
+
+class ReadCommandLineRefused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ReadCommandLineRefused, NamesWhatIsWrong) {
+  const CommandLine command_line = read_command_line(GetParam().arguments);
+  EXPECT_EQ(command_line.request, Request::usage_error);
+  EXPECT_EQ(command_line.complaint, GetParam().complaint);
+}
+
+const std::string see_help = "; see 'permittivity --help'";
+const std::string humidity_expected =
+    " is not a list of humidities; expected whole percents from 0 to 100, as FROM:TO:STEP "
+    "(0:100:5) or as a list (35,65,80)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ReadCommandLineRefused,
+    testing::Values(
+        RefusedCase{{"--verbose"}, "unknown option \"--verbose\"" + see_help},
+        RefusedCase{{"file", "-x"}, "unknown option \"-x\"" + see_help},
+        RefusedCase{{"-f"}, "option \"-f\" needs a value" + see_help},
+        RefusedCase{{"--digits"}, "option \"--digits\" needs a value" + see_help},
+        RefusedCase{{"--format=xml"},
+                    "--format: \"xml\" is not a format; expected table, tsv or csv"},
+        RefusedCase{{"-d", "0"},
+                    "--digits: \"0\" is not a number of digits; expected 1 to 17 or all"},
+        RefusedCase{{"-d18"},
+                    "--digits: \"18\" is not a number of digits; expected 1 to 17 or all"},
+        RefusedCase{{"--digits=+3"},
+                    "--digits: \"+3\" is not a number of digits; expected 1 to 17 or all"},
+        RefusedCase{{"--humidity=101"}, "--humidity: \"101\"" + humidity_expected},
+        RefusedCase{{"--humidity", "-5"}, "--humidity: \"-5\"" + humidity_expected},
+        RefusedCase{{"--humidity=1.5"}, "--humidity: \"1.5\"" + humidity_expected},
+        RefusedCase{{"--humidity=0:100:0"}, "--humidity: \"0:100:0\"" + humidity_expected},
+        RefusedCase{{"--humidity=50:10:10"}, "--humidity: \"50:10:10\"" + humidity_expected},
+        RefusedCase{{"--humidity=abc"}, "--humidity: \"abc\"" + humidity_expected},
+        RefusedCase{{"--humidity=0:100"}, "--humidity: \"0:100\"" + humidity_expected},
+        RefusedCase{{"--humidity=10,,20"}, "--humidity: \"10,,20\"" + humidity_expected},
+        RefusedCase{{"--humidity="}, "--humidity: \"\"" + humidity_expected},
+        // A control character in what was typed is shown, not sent to the terminal.
+        RefusedCase{{"--format=\x1b[2J"},
+                    "--format: \"\\x1b[2J\" is not a format; expected table, tsv or csv"}));
+
+struct AnswerCase {
+  std::vector<std::string> arguments;
+  Request request;
+};
+
+class ReadCommandLineAnswers : public testing::TestWithParam<AnswerCase> {};
+
+// Help and version answer at once, whatever else the command line holds.
+TEST_P(ReadCommandLineAnswers, HelpAndVersionComeFirst) {
+  EXPECT_EQ(read_command_line(GetParam().arguments).request, GetParam().request);
 }
 
 #ifdef _WIN32
-constexpr Request windows_help = Request::help;
-constexpr std::string_view windows_help_refused;
+constexpr Request slash_question = Request::help;
 #else
-constexpr Request windows_help = Request::unknown;
-constexpr std::string_view windows_help_refused = "/?";
+constexpr Request slash_question = Request::run;  // a file named /?
 #endif
 
-INSTANTIATE_TEST_SUITE_P(Options, ReadCommandLine,
-                         testing::Values(ArgumentsCase{{}, Request::dialogue, {}},
-                                         ArgumentsCase{{"--help"}, Request::help, {}},
-                                         ArgumentsCase{{"-h"}, Request::help, {}},
-                                         ArgumentsCase{
-                                             {"--version", "--help"}, Request::version, {}},
-                                         ArgumentsCase{{"/?"}, windows_help, windows_help_refused},
-                                         ArgumentsCase{{"2.5", "0.1"}, Request::unknown, "2.5"},
-                                         ArgumentsCase{{"--helpme"}, Request::unknown, "--helpme"},
-                                         ArgumentsCase{{"-"}, Request::unknown, "-"},
-                                         ArgumentsCase{{""}, Request::unknown, ""}));
+INSTANTIATE_TEST_SUITE_P(Requests, ReadCommandLineAnswers,
+                         testing::Values(AnswerCase{{"--help"}, Request::help},
+                                         AnswerCase{{"-h"}, Request::help},
+                                         AnswerCase{{"file", "-h", "--bogus"}, Request::help},
+                                         AnswerCase{{"--version", "--help"}, Request::version},
+                                         AnswerCase{{"/?"}, slash_question}));
 
 class Answer : public testing::Test {
  protected:
-  int answer_for(std::vector<std::string_view> arguments) {
+  int answer_for(const std::vector<std::string>& arguments) {
     return answer(read_command_line(arguments), out_, err_);
   }
 
@@ -60,11 +149,19 @@ class Answer : public testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(Answer, HelpGoesToStandardOutput) {
+TEST_F(Answer, HelpGoesToStandardOutputWithThisPlatformsSpellings) {
   EXPECT_EQ(answer_for({"--help"}), exit_ok);
-  EXPECT_EQ(out_.str().rfind("Usage: permittivity [--help | --version]\n", 0), 0U);
-  EXPECT_NE(out_.str().find("standard input"), std::string::npos);
-  EXPECT_NE(out_.str().find("  2  the command line was not understood\n"), std::string::npos);
+  const std::string help = out_.str();
+  EXPECT_EQ(help.rfind("Usage: permittivity [OPTION]... [FILE]...\n", 0), 0U);
+  for (const char* part : {"--format=FORMAT", "--digits=N", "--humidity=LIST", "--version",
+                           "  2  the command line was not understood\n"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+#ifdef _WIN32
+  EXPECT_NE(help.find("-h, --help, /?"), std::string::npos);
+#else
+  EXPECT_EQ(help.find("/?"), std::string::npos);
+#endif
   EXPECT_EQ(err_.str(), "");
 }
 
@@ -73,12 +170,10 @@ TEST_F(Answer, VersionIsTheProjects) {
   EXPECT_EQ(out_.str(), "permittivity " PERMITTIVITY_VERSION "\n");
 }
 
-TEST_F(Answer, AnUnknownArgumentIsNamedOnOneLine) {
-  EXPECT_EQ(answer_for({"\x1b[2J", "0.1"}), exit_usage);
+TEST_F(Answer, AUsageErrorIsOneLineOnTheErrorStream) {
+  EXPECT_EQ(answer_for({"--verbose"}), exit_usage);
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(),
-            "permittivity: unexpected argument \"\\x1b[2J\": the two values are read from "
-            "standard input; see 'permittivity --help'\n");
+  EXPECT_EQ(err_.str(), "permittivity: unknown option \"--verbose\"" + see_help + "\n");
 }
 
 TEST_F(Answer, ALostAnswerIsAFailure) {

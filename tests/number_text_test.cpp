@@ -10,6 +10,16 @@
 namespace permittivity {
 namespace {
 
+NumberRead read_one(std::istream& in) {
+  InputPosition position;
+  return read_number(in, position);
+}
+
+NumberRead read_first(std::istream& in) {
+  InputPosition position;
+  return read_first_number(in, position);
+}
+
 struct FormatCase {
   double value;
   const char* text;
@@ -42,6 +52,35 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{2.5e-310, "2.5e-310"},
                     FormatCase{std::numeric_limits<double>::denorm_min(), "4.94066e-324"}));
 
+struct DigitsCase {
+  double value;
+  int digits;
+  const char* text;
+};
+
+void PrintTo(const DigitsCase& digits, std::ostream* os) { *os << digits.text; }
+
+class NumberTextDigits : public testing::TestWithParam<DigitsCase> {};
+
+// %.Ng for N from 1 to 17; the shortest decimal that reads back the same,
+// in whichever of the plain and the exponent form is shorter.
+TEST_P(NumberTextDigits, WritesTheDigitsAskedFor) {
+  EXPECT_EQ(NumberText(GetParam().value, GetParam().digits).view(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, NumberTextDigits,
+    testing::Values(
+        DigitsCase{2.0 / 3.0, 1, "0.7"}, DigitsCase{123456.0, 3, "1.23e+05"},
+        DigitsCase{0.1, 17, "0.10000000000000001"},
+        DigitsCase{-4.2799999999999985, 17, "-4.2799999999999985"},
+        DigitsCase{0.1, shortest_digits, "0.1"},
+        DigitsCase{4.2799999999999985, shortest_digits, "4.2799999999999985"},
+        DigitsCase{100.0, shortest_digits, "100"}, DigitsCase{1e-5, shortest_digits, "1e-05"},
+        DigitsCase{1e22, shortest_digits, "1e+22"},
+        DigitsCase{std::numeric_limits<double>::max(), shortest_digits, "1.7976931348623157e+308"},
+        DigitsCase{-std::numeric_limits<double>::denorm_min(), shortest_digits, "-5e-324"}));
+
 struct ReadCase {
   const char* input;
   NumberStatus status;
@@ -54,7 +93,7 @@ class ReadNumber : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadNumber, AcceptsOnlyWholeDecimalNumbers) {
   std::istringstream in(GetParam().input);
-  const NumberRead read = read_number(in);
+  const NumberRead read = read_one(in);
   EXPECT_EQ(read.status, GetParam().status) << '"' << GetParam().input << '"';
   if (GetParam().status == NumberStatus::ok) {
     EXPECT_EQ(read.value, GetParam().value) << '"' << GetParam().input << '"';
@@ -101,22 +140,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadNumberWord, LeavesWhatFollowsUnread) {
   std::istringstream in("1 2\tjunk\n");
-  EXPECT_EQ(read_number(in).typed, "1");
-  EXPECT_EQ(read_number(in).typed, "2");
+  EXPECT_EQ(read_one(in).typed, "1");
+  EXPECT_EQ(read_one(in).typed, "2");
   EXPECT_EQ(in.rdbuf()->sgetc(), '\t');
 }
 
 TEST(ReadNumberWord, StopsReadingAnEndlessWord) {
   const std::string endless(10 * max_word_length, '1');
   std::istringstream in(endless);
-  const NumberRead read = read_number(in);
-  EXPECT_EQ(read.status, NumberStatus::not_a_number);
+  const NumberRead read = read_one(in);
+  EXPECT_EQ(read.status, NumberStatus::too_long);
   EXPECT_EQ(read.typed.size(), max_word_length + 1);
+}
+
+// A number as long as a word may be is read; one byte more is too long,
+// which is what the message says, not that it is no number.
+TEST(ReadNumberWord, ReadsANumberUpToTheLimit) {
+  std::istringstream at_limit(std::string(max_word_length - 3, '0') + "1.5");
+  const NumberRead read = read_one(at_limit);
+  EXPECT_EQ(read.status, NumberStatus::ok);
+  EXPECT_EQ(read.value, 1.5);
+  std::istringstream beyond(std::string(max_word_length - 2, '0') + "1.5");
+  EXPECT_EQ(read_one(beyond).status, NumberStatus::too_long);
+}
+
+// The line of each word, and of the end where a value is missing: the line
+// that the last line end closes, not the empty one after it.
+TEST(ReadNumberWord, TellsTheLineOfEachWordAndOfTheEnd) {
+  std::istringstream in("1 2\n\n  3\r\n4\n\n");
+  InputPosition position;
+  for (const std::size_t line : std::initializer_list<std::size_t>{1, 1, 3, 4}) {
+    EXPECT_EQ(read_number(in, position).line, line);
+  }
+  const NumberRead end = read_number(in, position);
+  EXPECT_EQ(end.status, NumberStatus::missing);
+  EXPECT_EQ(end.line, 5U);
+  std::istringstream unterminated("1\n2");
+  InputPosition unterminated_position;
+  static_cast<void>(read_number(unterminated, unterminated_position));
+  static_cast<void>(read_number(unterminated, unterminated_position));
+  EXPECT_EQ(read_number(unterminated, unterminated_position).line, 2U);
 }
 
 TEST(ReadNumberWord, ReadsANulAsPartOfTheWord) {
   std::istringstream in(std::string("1\0 2", 4));
-  const NumberRead read = read_number(in);
+  const NumberRead read = read_one(in);
   EXPECT_EQ(read.status, NumberStatus::not_a_number);
   EXPECT_EQ(read.typed, std::string("1\0", 2));
 }
@@ -137,7 +205,7 @@ class ReadFirstNumber : public testing::TestWithParam<FirstNumberCase> {};
 // mark; PowerShell 5.1's > writes UTF-16 with one.
 TEST_P(ReadFirstNumber, SkipsAUtf8MarkAndTellsUtf16) {
   std::istringstream in(GetParam().input);
-  const NumberRead read = read_first_number(in);
+  const NumberRead read = read_first(in);
   EXPECT_EQ(read.status, GetParam().status);
   EXPECT_EQ(read.typed, GetParam().typed);
   if (GetParam().status == NumberStatus::ok) {

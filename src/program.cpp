@@ -1,0 +1,95 @@
+#include "program.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "data_writer.hpp"
+#include "dialogue.hpp"
+#include "exit_status.hpp"
+#include "input_file.hpp"
+#include "material_reader.hpp"
+
+namespace permittivity {
+namespace {
+
+constexpr int standard_input = 0;
+constexpr std::string_view standard_input_name = "(standard input)";
+
+enum class InputResult { done, failed, output_lost };
+
+// Every material of one input as data rows; a failed value ends that input.
+InputResult write_rows(MaterialReader& reader, DataWriter& writer, std::size_t& material_count,
+                       std::ostream& err) {
+  for (;;) {
+    const Material material = reader.next(err);
+    if (material.status == MaterialStatus::end) {
+      return InputResult::done;
+    }
+    if (material.status == MaterialStatus::failed) {
+      return InputResult::failed;
+    }
+    if (!writer.rows(++material_count, material.base)) {
+      return InputResult::output_lost;
+    }
+  }
+}
+
+}  // namespace
+
+int run(const Options& options, std::ostream& out, std::ostream& err) {
+  if (options.format == Format::table && options.files.empty()) {
+    InputFile in(standard_input);
+    return run_dialogue(in, out, err, options);
+  }
+  const std::vector<std::string> inputs =
+      options.files.empty() ? std::vector<std::string>{"-"} : options.files;
+  DataWriter writer(out, err, options);
+  if (options.format != Format::table && !writer.header()) {
+    return exit_failure;
+  }
+  std::size_t material_count = 0;
+  int status = exit_ok;
+  for (const std::string& name : inputs) {
+    const bool is_standard_input = name == "-";
+    std::optional<InputFile> file;
+    if (is_standard_input) {
+      file.emplace(standard_input);
+    } else {
+      file.emplace(name.c_str());
+    }
+    const std::string shown_name =
+        is_standard_input ? std::string(standard_input_name) : printable_excerpt(name);
+    if (file->open_error() != 0) {
+      err << "permittivity: " << shown_name << ": "
+          << std::generic_category().message(file->open_error()) << '\n';
+      status = exit_failure;
+      continue;
+    }
+    MaterialReader reader(*file, shown_name);
+    InputResult result = InputResult::done;
+    if (options.format == Format::table) {
+      // Only a failed write leaves errno set: see flushed.
+      const int table_status = write_table(reader, out, err, options);
+      result = table_status == exit_ok ? InputResult::done
+               : out.good()            ? InputResult::failed
+                                       : InputResult::output_lost;
+    } else {
+      result = write_rows(reader, writer, material_count, err);
+    }
+    if (result == InputResult::output_lost) {
+      return exit_failure;
+    }
+    if (result == InputResult::failed) {
+      status = exit_failure;
+    }
+  }
+  if (options.format != Format::table && !writer.flush()) {
+    return exit_failure;
+  }
+  return status;
+}
+
+}  // namespace permittivity
