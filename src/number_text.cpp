@@ -129,22 +129,45 @@ NumberRead read_first_number(std::istream& in, InputPosition& position) {
   return read;
 }
 
+namespace {
+
+void append_escaped(std::string& shown, unsigned char byte) {
+  constexpr std::string_view hex_digits = "0123456789abcdef";
+  shown += "\\x";
+  shown.push_back(hex_digits[byte >> 4U]);
+  shown.push_back(hex_digits[byte & 0xfU]);
+}
+
+bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
+}  // namespace
+
 std::string printable_excerpt(std::string_view typed) {
   constexpr std::size_t shown_length = 40;
-  constexpr std::string_view hex_digits = "0123456789abcdef";
   std::string shown;
   for (const char c : typed.substr(0, shown_length)) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f) {
-      shown.push_back(c);
+    if (is_control(byte) || byte >= 0x80) {
+      append_escaped(shown, byte);
     } else {
-      shown += "\\x";
-      shown.push_back(hex_digits[byte >> 4U]);
-      shown.push_back(hex_digits[byte & 0xfU]);
+      shown.push_back(c);
     }
   }
   if (typed.size() > shown_length) {
     shown += "...";
+  }
+  return shown;
+}
+
+std::string printable_name(std::string_view name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (is_control(byte)) {
+      append_escaped(shown, byte);
+    } else {
+      shown.push_back(c);
+    }
   }
   return shown;
 }

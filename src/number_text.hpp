@@ -56,6 +56,10 @@ struct InputPosition {
 // bytes are shown as \xNN, and a long word is cut short with "...".
 [[nodiscard]] std::string printable_excerpt(std::string_view typed);
 
+// A file name made safe for a message: control characters, which could
+// drive the terminal, are shown as \xNN; the rest, UTF-8 included, as it is.
+[[nodiscard]] std::string printable_name(std::string_view name);
+
 // The digits a number is written with: 1 to 17 significant ones, or
 // shortest_digits for the shortest decimal that reads back as the same double.
 inline constexpr int shortest_digits = 0;

@@ -61,7 +61,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
       file.emplace(name.c_str());
     }
     const std::string shown_name =
-        is_standard_input ? std::string(standard_input_name) : printable_excerpt(name);
+        is_standard_input ? std::string(standard_input_name) : printable_name(name);
     if (file->open_error() != 0) {
       err << "permittivity: " << shown_name << ": "
           << std::generic_category().message(file->open_error()) << '\n';
