@@ -7,6 +7,8 @@ The expected tables come from exact_reference, worked out independently of
 the program.
 """
 
+import csv
+import io
 import os
 import pty
 import random
@@ -111,7 +113,7 @@ class BadInput(unittest.TestCase):
         (b"0 -1e999\n", b"eps''", b'"-1e999"'),
         (b"", b"eps'", b"ended"),
         (b"2.5", b"eps''", b"ended"),
-        (b"1 " + b"9" * 5000 + b"\n", b"eps''", b"9" * 40 + b'..."'),
+        (b"1 " + b"9" * 5000 + b"\n", b"eps''", b'too long: "' + b"9" * 40 + b'..."'),
         (b"1 \x1b[31mred\n", b"eps''", b'"\\x1b[31mred"'),
     ]
 
@@ -125,7 +127,7 @@ class BadInput(unittest.TestCase):
                 self.assertTrue(err.endswith(b"\n"), err)
                 self.assertIn(b"permittivity: " + name + b" is ", err)
                 self.assertIn(typed, err)
-                self.assertIn(b"expected a decimal number with a full stop", err)
+                self.assertIn(b"; expected a decimal number ", err)
 
     def test_utf16_text_is_named_with_what_to_do(self):
         for encoding, name in (("utf-16-le", b"little"), ("utf-16-be", b"big")):
@@ -140,32 +142,212 @@ class BadInput(unittest.TestCase):
         self.assertIn(b'eps\' is not a number: "\\xef\\xbb\\xbf2.5"', err)
 
 
+SEE_HELP = b"; see 'permittivity --help'"
+
+
 class CommandLine(unittest.TestCase):
     def test_help_tells_how_to_use_it_and_exits(self):
         status, out, err = run(b"", ["--help"])
         self.assertEqual((status, err), (0, b""))
-        self.assertTrue(out.startswith(b"Usage: permittivity [--help | --version]\n"), out)
+        self.assertTrue(out.startswith(b"Usage: permittivity [OPTION]... [FILE]...\n"), out)
         for part in (b"standard input", b"echo 2.5 0.1 | permittivity", b"--version",
+                     b"--format=FORMAT", b"--digits=N", b"--humidity=LIST",
                      b"Exit status:\n  0 ", b"\n  1 ", b"\n  2 "):
             self.assertIn(part, out)
         self.assertNotIn(PROMPT, out)
         other_spellings = ["-h", "/?"] if ON_WINDOWS else ["-h"]
         for spelling in other_spellings:
             self.assertEqual(run(b"", [spelling]), (0, out, b""), spelling)
+        self.assertEqual(b"/?" in out, ON_WINDOWS, "the help shows this platform's spellings")
 
     def test_version(self):
         self.assertEqual(run(b"", ["--version"]),
                          (0, b"permittivity " + os.environ["PERMITTIVITY_VERSION"].encode() +
                           b"\n", b""))
 
-    def test_other_arguments_are_refused_without_a_prompt(self):
-        for arguments in (["2.5", "0.1"], ["--verbose"], ["-"], ["/?"] if not ON_WINDOWS else ["/h"]):
+    def test_usage_errors_name_what_is_wrong_without_a_prompt(self):
+        humidities = (b" is not a list of humidities; expected whole percents from 0 to 100, as "
+                      b"FROM:TO:STEP (0:100:5) or as a list (35,65,80)")
+        for arguments, message in (
+                (["--verbose"], b'unknown option "--verbose"' + SEE_HELP),
+                (["-x", "file"], b'unknown option "-x"' + SEE_HELP),
+                (["--format"], b'option "--format" needs a value' + SEE_HELP),
+                (["-d"], b'option "-d" needs a value' + SEE_HELP),
+                (["--format=xml"], b'--format: "xml" is not a format; expected table, tsv or csv'),
+                (["-f", "TSV"], b'--format: "TSV" is not a format; expected table, tsv or csv'),
+                (["-d", "0"], b'--digits: "0" is not a number of digits; expected 1 to 17 or all'),
+                (["--digits=18"],
+                 b'--digits: "18" is not a number of digits; expected 1 to 17 or all'),
+                (["--humidity=101"], b'--humidity: "101"' + humidities),
+                (["--humidity", "-5"], b'--humidity: "-5"' + humidities),
+                (["--humidity=1.5"], b'--humidity: "1.5"' + humidities),
+                (["--humidity=0:100:0"], b'--humidity: "0:100:0"' + humidities),
+                (["--humidity=50:10:10"], b'--humidity: "50:10:10"' + humidities),
+                (["--humidity=abc"], b'--humidity: "abc"' + humidities)):
             with self.subTest(arguments=arguments):
-                status, out, err = run(b"3 0.2\n", arguments)
-                self.assertEqual((status, out), (2, b""))
-                self.assertEqual(err, b"permittivity: unexpected argument \"" +
-                                 arguments[0].encode() + b"\": the two values are read from "
-                                 b"standard input; see 'permittivity --help'\n")
+                self.assertEqual(run(b"3 0.2\n", arguments),
+                                 (2, b"", b"permittivity: " + message + b"\n"))
+
+
+class Files(unittest.TestCase):
+    """FILE operands: each file's table, without a prompt, in the order given."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def file(self, name, contents):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as f:
+            f.write(contents)
+        return path
+
+    def test_each_file_gets_its_table(self):
+        first = self.file("first.txt", b"2.5 0.1\n3 4\n")
+        second = self.file("second.txt", b"\xef\xbb\xbf1\r\n0\r\n")
+        status, out, err = run(b"", [first, second])
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out, expected_table("2.5", "0.1") + expected_table("1", "0"))
+
+    def test_standard_input_as_dash_and_options_in_any_order(self):
+        named = self.file("named.txt", b"3 4")
+        status, out, err = run(b"1 0\n", [named, "--humidity=35,65", "-", "--digits", "9"])
+        self.assertEqual((status, err), (0, b""))
+        expected = b""
+        for real, loss in ((3.0, 4.0), (1.0, 0.0)):
+            expected += b"\neps = %s - i * %s\n" % (b"%.9g" % real, b"%.9g" % loss)
+            expected += exact_reference.HEADER.encode()
+            for h in (35, 65):
+                expected += b"%d\t\t%.9g\t%.9g\t\t%.9g\t%.9g\n" % (
+                    (h,) + exact_reference.row(real, loss, h))
+        self.assertEqual(out, expected)
+
+    def test_dashes_end_the_options(self):
+        self.file("-f", b"1 0")
+        status, out, err = run(b"", ["--", "-f"], cwd=self.folder)
+        self.assertEqual((status, out, err), (0, expected_table("1", "0"), b""))
+
+    def test_a_missing_file_is_named_and_the_others_still_read(self):
+        missing = os.path.join(self.folder, "missing.txt")
+        bad = self.file("bad.txt", b"1 0x1p3\n")
+        good = self.file("good.txt", b"1 0")
+        status, out, err = run(b"", [missing, bad, good])
+        self.assertEqual(status, 1)
+        self.assertEqual(out, expected_table("1", "0"))
+        self.assertEqual(err, b"permittivity: " + missing.encode() +
+                         b": No such file or directory\npermittivity: " + bad.encode() +
+                         b':1: eps\'\' is not a number: "0x1p3"; expected a decimal number with '
+                         b"a full stop, such as 2.5 or -1.2e-3\n")
+
+    @unittest.skipIf(ON_WINDOWS, "a file named /? is for POSIX systems")
+    def test_slash_question_is_a_file_here(self):
+        self.assertEqual(run(b"", ["/?"]),
+                         (1, b"", b"permittivity: /?: No such file or directory\n"))
+
+
+def csv_rows(out, format_name):
+    return list(csv.reader(io.StringIO(out.decode("ascii")),
+                           delimiter="\t" if format_name == "tsv" else ","))
+
+
+DATA_HEADER = ["material", "eps'(0)", "eps''(0)", "rel.humidity[%]", "eps'", "eps''", "n'", "n''"]
+
+
+class DataFormats(unittest.TestCase):
+    """--format=tsv and csv: every material of every input, as rows for programs."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def file(self, name, contents):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as f:
+            f.write(contents)
+        return path
+
+    def assert_rows_exact(self, rows, materials, humidities):
+        """Each field, read as a double, is exactly the reference's."""
+        self.assertEqual(rows[0], DATA_HEADER)
+        self.assertEqual(len(rows) - 1, len(materials) * len(humidities))
+        data = iter(rows[1:])
+        for number, (real, loss) in enumerate(materials, 1):
+            for h in humidities:
+                fields = next(data)
+                self.assertEqual(fields[0], str(number))
+                self.assertEqual(fields[3], str(h))
+                values = [float(fields[i]) for i in (1, 2, 4, 5, 6, 7)]
+                expected = [float(real), float(loss)] + list(exact_reference.row(
+                    float(real), float(loss), h))
+                self.assertEqual(values, expected, (real, loss, h, fields))
+                for field in fields:
+                    self.assertTrue(field, "no empty field")
+
+    def test_every_number_is_the_correctly_rounded_double(self):
+        generator = random.Random(12)
+        count = 60 if ON_WINDOWS else 300
+        materials = (exact_reference.random_magnitudes(generator, count) +
+                     exact_reference.roots_next_to_ties(generator, count))
+        text = "\n".join("%s %s" % pair for pair in materials).encode()
+        for format_name in ("tsv", "csv"):
+            with self.subTest(format=format_name):
+                status, out, err = run(text, ["--format=" + format_name])
+                self.assertEqual((status, err), (0, b""))
+                self.assert_rows_exact(csv_rows(out, format_name), materials,
+                                       exact_reference.HUMIDITIES)
+
+    def test_several_files_and_humidities_and_digits(self):
+        first = self.file("first.txt", b"2.5 0.1 3\n4\n")
+        second = self.file("second.txt", b"\xef\xbb\xbf1 0\r\n")
+        status, out, err = run(b"", ["-f", "csv", first, "--humidity=0:100:5", second, "-d6"])
+        self.assertEqual((status, err), (0, b""))
+        rows = csv_rows(out, "csv")
+        self.assertEqual(rows[0], DATA_HEADER)
+        self.assertEqual(len(rows), 1 + 3 * 21)
+        materials = [(2.5, 0.1), (3.0, 4.0), (1.0, 0.0)]
+        for index, fields in enumerate(rows[1:]):
+            real, loss = materials[index // 21]
+            h = 5 * (index % 21)
+            self.assertEqual(fields, ["%d" % (index // 21 + 1), "%.6g" % real, "%.6g" % loss,
+                                      "%d" % h] + ["%.6g" % v for v in exact_reference.row(
+                                          real, loss, h)])
+
+    def test_a_bad_value_names_the_file_and_line_and_the_rest_goes_on(self):
+        bad = self.file("samples.txt", b"1 0\n3 4\n\n2.5 abc\n1 0\n")
+        odd = self.file("odd.txt", b"1 0\n7\n")
+        good = self.file("good.txt", b"3 4")
+        missing = os.path.join(self.folder, "missing.txt")
+        status, out, err = run(b"", ["--format=tsv", bad, missing, odd, good])
+        self.assertEqual(status, 1)
+        self.assert_rows_exact(csv_rows(out, "tsv"),
+                               [("1", "0"), ("3", "4"), ("1", "0"), ("3", "4")],
+                               exact_reference.HUMIDITIES)
+        expected = b"; expected a decimal number with a full stop, such as 2.5 or -1.2e-3\n"
+        self.assertEqual(err.split(b"\n")[:-1], [
+            b"permittivity: " + bad.encode() + b":4: eps'' is not a number: \"abc\"" +
+            expected[:-1],
+            b"permittivity: " + missing.encode() + b": No such file or directory",
+            b"permittivity: " + odd.encode() + b":2: eps'' is missing: the input ended before it"
+            + expected[:-1]])
+
+    def test_line_ends_are_the_platforms(self):
+        result = subprocess.run(PROGRAM + ["-f", "tsv"], input=b"1 0\n", capture_output=True,
+                                timeout=ANSWER_TIMEOUT, check=True)
+        lines = result.stdout.split(b"\n")
+        self.assertEqual(len(lines), 13)
+        for line in lines[:-1]:
+            self.assertEqual(line.endswith(b"\r"), ON_WINDOWS, line)
+
+    @unittest.skipIf(ON_WINDOWS, "SIGPIPE is a POSIX signal")
+    def test_a_closed_pipe_ends_it_quietly(self):
+        big = self.file("big.txt", b"2.5 0.1\n" * 200000)
+        process = subprocess.Popen(PROGRAM + ["-f", "tsv", big], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        process.stdout.readline()
+        process.stdout.close()  # as `| head` does
+        _, err = process.communicate(timeout=ANSWER_TIMEOUT)
+        self.assertEqual(err, b"")
+        self.assertIn(process.returncode, (-signal.SIGPIPE, 1))
 
 
 @unittest.skipIf(ON_WINDOWS, "needs POSIX descriptors")
@@ -354,18 +536,49 @@ class KeyWaitOnTerminal(OnTerminal):
                 self.assertEqual(os.WTERMSIG(status), getattr(signal, name))
                 self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
 
+    def test_one_end_of_input_key_at_the_prompt_ends_the_input(self):
+        self.start()
+        read_until(self.terminal, b"i*eps'':")
+        os.write(self.terminal, b"\x04")  # Ctrl+D, once
+        seen = read_until(self.terminal, PRESS_ANY_KEY)
+        self.assertIn(b"eps' is missing", seen)
+        wait_for_raw_mode(self.terminal)
+        os.write(self.terminal, b"k")
+        self.assert_exited_with(self.exit_status(), 1)
+
     def test_bad_input_still_waits(self):
         self.start_and_reach_the_wait(b"abc\n")
         os.write(self.terminal, b" ")
         self.assert_exited_with(self.exit_status(), 1)
 
-    def test_unknown_argument_still_waits(self):
-        self.start(["2.5"])
+    def test_unknown_option_still_waits(self):
+        self.start(["--bogus"])
         seen = read_until(self.terminal, PRESS_ANY_KEY)
         self.assertNotIn(b"i*eps''", seen)
         wait_for_raw_mode(self.terminal)
         os.write(self.terminal, b"k")
         self.assert_exited_with(self.exit_status(), 2)
+
+    def test_a_file_shows_its_table_and_waits(self):
+        with tempfile.NamedTemporaryFile(suffix=".txt") as sample:
+            sample.write(b"1 0\n")
+            sample.flush()
+            self.start([sample.name])
+            seen = read_until(self.terminal, PRESS_ANY_KEY)
+            self.assertNotIn(b"i*eps''", seen, "no prompt")
+            self.assertIn(LAST_ROW_FOR_1_0 + b"\r\n" + PRESS_ANY_KEY, seen)
+            wait_for_raw_mode(self.terminal)
+            os.write(self.terminal, b"k")
+            self.assert_exited_with(self.exit_status(), 0)
+
+    def test_help_version_and_data_formats_do_not_wait(self):
+        for arguments in (["--help"], ["--version"], ["-f", "tsv", "/dev/null"]):
+            with self.subTest(arguments=arguments):
+                self.start(arguments)
+                deadline = time.monotonic() + ANSWER_TIMEOUT
+                while os.waitpid(self.pid, os.WNOHANG) == (0, 0):
+                    self.assertLess(time.monotonic(), deadline, "waits for a key")
+                    time.sleep(0.05)
 
 
 def wait_for_raw_mode(terminal, timeout=ANSWER_TIMEOUT):
@@ -456,6 +669,22 @@ class PauseAtWindowsConsole(OnTerminal):
         self.assertTrue(self.screen_text(self.seen).endswith(
             self.screen_text(LAST_ROW_FOR_1_0) + b"Pressanykeytocontinue..."), self.seen[-300:])
         self.assertTrue(self.still_waiting_after(2), "the line typed ahead ended the wait")
+        os.write(self.terminal, b"k")
+        self.assert_exited_with(self.exit_status(), 0)
+
+    def test_a_file_dropped_on_the_program_shows_its_table_and_waits(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        sample = os.path.join(folder, "sample.txt")
+        with open(sample, "wb") as f:
+            f.write(b"1 0\r\n")
+        self.start([sample])
+        self.seen = read_until(self.terminal, b"continue...")
+        self.assertNotIn(b"i*eps''", self.seen, "no prompt")
+        self.assertTrue(self.screen_text(self.seen).endswith(
+            self.screen_text(LAST_ROW_FOR_1_0) + b"Pressanykeytocontinue..."), self.seen[-300:])
+        wait_for_raw_mode(self.terminal)
+        self.assertTrue(self.still_waiting_after(1), "ended without a key")
         os.write(self.terminal, b"k")
         self.assert_exited_with(self.exit_status(), 0)
 

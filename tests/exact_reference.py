@@ -70,15 +70,19 @@ def exact_root(x, y):
     return smaller, math.copysign(larger, y)
 
 
-def table(real, loss):
+def row(real, loss, h):
+    """(eps', eps'', n', n'') at the humidity h for the values at 0 %."""
+    eps_real = corrected(real, float(h), REAL_CUBIC)
+    eps_loss = corrected(loss, float(h), LOSS_CUBIC)
+    return (eps_real, eps_loss) + exact_root(eps_real, eps_loss)
+
+
+def table(real, loss, humidities=HUMIDITIES):
     """What the program writes after the prompt for the values `real` and `loss`."""
     lines = ["", "eps = %.6g - i * %.6g" % (real, loss)]
     text = "\n".join(lines) + "\n" + HEADER
-    for h in HUMIDITIES:
-        eps_real = corrected(real, float(h), REAL_CUBIC)
-        eps_loss = corrected(loss, float(h), LOSS_CUBIC)
-        n_real, n_loss = exact_root(eps_real, eps_loss)
-        text += "%d\t\t%.6g\t%.6g\t\t%.6g\t%.6g\n" % (h, eps_real, eps_loss, n_real, n_loss)
+    for h in humidities:
+        text += "%d\t\t%.6g\t%.6g\t\t%.6g\t%.6g\n" % ((h,) + row(real, loss, h))
     return text
 
 
