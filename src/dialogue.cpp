@@ -40,7 +40,7 @@ int write_table(MaterialReader& reader, std::ostream& out, std::ostream& err,
     return exit_failure;
   }
   const std::complex<double> base = material.base;
-  const auto number = [&options](double value) { return NumberText(value, options.digits).view(); };
+  const auto number = [&options](double value) { return NumberText(value, options.digits); };
 
   errno = 0;  // strtod sets ERANGE for an underflow, which is not a write error
   out << "\neps = " << number(base.real()) << " - i * " << number(base.imag()) << '\n';

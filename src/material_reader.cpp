@@ -11,10 +11,6 @@ namespace {
 constexpr std::string_view expected_number =
     "expected a decimal number with a full stop, such as 2.5 or -1.2e-3";
 
-std::ostream& operator<<(std::ostream& out, const NumberText& number) {
-  return out << number.view();
-}
-
 }  // namespace
 
 MaterialReader::MaterialReader(std::istream& in, std::optional<std::string> name)

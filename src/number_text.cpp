@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <istream>
+#include <ostream>
 #include <utility>
 
 namespace permittivity {
@@ -181,6 +182,10 @@ NumberText::NumberText(double value, int digits) {
                           : std::to_chars(chars_.data(), chars_.data() + chars_.size(), value,
                                           std::chars_format::general, digits);
   length_ = static_cast<std::size_t>(result.ptr - chars_.data());
+}
+
+std::ostream& operator<<(std::ostream& out, const NumberText& number) {
+  return out << number.view();
 }
 
 }  // namespace permittivity

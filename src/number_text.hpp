@@ -77,4 +77,6 @@ class NumberText {
   std::size_t length_ = 0;
 };
 
+std::ostream& operator<<(std::ostream& out, const NumberText& number);
+
 }  // namespace permittivity

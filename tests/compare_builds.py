@@ -1,7 +1,8 @@
 """Checks that the Linux x86-64, Linux aarch64 (qemu-user) and Windows x86
 (Wine) builds write the same bytes, CR LF aside: the dialogue's tables for
 every input of exact_tables_test.py, and the installed programs' whole
-output, errors and exit status for a few hundred inputs.
+output, errors and exit status for a few hundred inputs, in the table and in
+the data formats with every double in full.
 
 Usage: compare_builds.py BUILD_ROOT   (after the release, linux-aarch64 and
 windows-x86 workflows have run, in BUILD_ROOT/<preset>)
@@ -33,10 +34,17 @@ def builds(root):
 
 
 def program_inputs():
+    """(arguments, standard input) of each run."""
     generator = random.Random(4711)
     cases = (exact_reference.random_magnitudes(generator, PROGRAM_INPUTS // 2) +
              exact_reference.roots_next_to_ties(generator, PROGRAM_INPUTS // 2))
-    return ["%s %s\n" % case for case in cases] + ["abc 1\n", "2.5\n", "1e999 0\n", ""]
+    dialogue = [([], "%s %s\n" % case) for case in cases]
+    bad = [([], text) for text in ("abc 1\n", "2.5\n", "1e999 0\n", "")]
+    # Every material in one run of each data format, every double in full.
+    every_material = "".join("%s %s\n" % case for case in cases)
+    data = [(["--format=" + name, "--digits=all", "--humidity=0:100:5"], every_material)
+            for name in ("tsv", "csv")]
+    return dialogue + bad + data + [(["-f", "tsv"], every_material + "1 abc\n")]
 
 
 def main(root):
@@ -58,17 +66,18 @@ def main(root):
                 subprocess.run(start, env=environment, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         runs[name] = []
-        for text in inputs:
-            result = subprocess.run(command, input=text.encode(), capture_output=True,
+        for arguments, text in inputs:
+            result = subprocess.run(command + arguments, input=text.encode(), capture_output=True,
                                     env=environment, timeout=120, check=False)
             runs[name].append((result.returncode, result.stdout.replace(b"\r\n", b"\n"),
                                result.stderr.replace(b"\r\n", b"\n")))
         if environment is not None:
             subprocess.run(["wineserver", "--kill"], env=environment, check=False)
-        for text, ours, theirs in zip(inputs, runs[name], runs[reference_name]):
+        for (arguments, text), ours, theirs in zip(inputs, runs[name], runs[reference_name]):
             if ours != theirs:
-                print("%s: input %r: %r, where %s writes %r" % (name, text, ours, reference_name,
-                                                               theirs))
+                print("%s: %r, input %r: status %d, output %r..., where %s writes %d, %r..." % (
+                    name, arguments, text[:80], ours[0], ours[1][:200], reference_name,
+                    theirs[0], theirs[1][:200]))
                 failures += 1
     print("%s: %d tables of the dialogue and %d runs of the program on each of %d builds"
           % ("differences" if failures else "the same bytes",
