@@ -1,15 +1,21 @@
-"""Times the installed program against a static C program that reads the same
-input and writes the same output bytes at once, and measures its peak
-resident memory.
+"""Times the installed program against static C programs, with the peak
+resident memory of each:
+
+1. one table, `2.5 0.1` on a pipe, against a C program that reads the same
+   input and writes the same output bytes at once;
+2. 1,000,000 materials from a file through --format=tsv --digits=6, against
+   a C program that reads the same pairs with scanf and writes the same
+   columns with printf("%.6g") and csqrt; both write to /dev/null.
 
 Usage: run_benchmark.py PROGRAM [RUNS_PER_ROUND]
 
-Prints the median times, their ratio and the peak resident set size. Needs
+Prints the median times, their ratios and the peak resident set sizes. Needs
 hyperfine and a C compiler that can link statically.
 """
 
 import json
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -26,6 +32,36 @@ int main(void) {
   while (read(0, input, sizeof input) > 0) {
   }
   return write(1, output, sizeof output) == (ssize_t)sizeof output ? 0 : 1;
+}
+"""
+
+MATERIALS = 1000000
+
+DATA_REFERENCE_SOURCE = """
+#include <complex.h>
+#include <stdio.h>
+static double corrected(double part, double h, double linear, double quadratic, double cubic) {
+  double value = part + h * linear;
+  value = value - (h * quadratic) * h;
+  return value + ((h * cubic) * h) * h;
+}
+int main(int argc, char **argv) {
+  FILE *in = fopen(argv[1], "r");
+  double real, loss;
+  long material = 0;
+  if (in == NULL) return 1;
+  printf("material\\teps'(0)\\teps''(0)\\trel.humidity[%%]\\teps'\\teps''\\tn'\\tn''\\n");
+  while (fscanf(in, "%lf %lf", &real, &loss) == 2) {
+    ++material;
+    for (int h = 0; h <= 100; h += 10) {
+      double eps_real = corrected(real, h, 0.04, 0.000778, 5.56e-6);
+      double eps_loss = corrected(loss, h, 0.02, 0.000371, 2.76e-6);
+      double complex n = csqrt(eps_real + I * eps_loss);
+      printf("%ld\\t%.6g\\t%.6g\\t%d\\t%.6g\\t%.6g\\t%.6g\\t%.6g\\n", material, real, loss, h,
+             eps_real, eps_loss, creal(n), cimag(n));
+    }
+  }
+  return fclose(in) == 0 && fflush(stdout) == 0 ? 0 : 1;
 }
 """
 
@@ -68,13 +104,39 @@ def compile_static_c(source_text, work, name):
     with open(source, "w", encoding="ascii") as f:
         f.write(source_text)
     binary = os.path.join(work, name)
-    subprocess.run(["cc", "-O2", "-static", source, "-o", binary], check=True)
+    subprocess.run(["cc", "-O2", "-static", source, "-o", binary, "-lm"], check=True)
     return binary
 
 
-def peak_resident_kib(feed, program, repeats=5):
-    return max(int(subprocess.run([feed, "--peak-rss", INPUT, program], capture_output=True,
-                                  check=True).stderr) for _ in range(repeats))
+def peak_resident_kib(feed, command, feed_input=INPUT, repeats=5):
+    return max(int(subprocess.run([feed, "--peak-rss", feed_input] + command,
+                                  capture_output=True, check=True).stderr)
+               for _ in range(repeats))
+
+
+def alternating_medians(commands, runs, rounds, work, warmup):
+    """The median time of each command in each round, the commands timed in
+    turn within every round, as the machine drifts over a long run."""
+    medians = [[] for _ in commands]
+    results = os.path.join(work, "results.json")
+    for _ in range(rounds):
+        subprocess.run(["hyperfine", "--shell=none", "--warmup", str(warmup), "--runs", str(runs),
+                        "--export-json", results, "--style", "none"] + commands,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(results, encoding="utf-8") as f:
+            for median, result in zip(medians, json.load(f)["results"]):
+                median.append(statistics.median(result["times"]))
+    return medians
+
+
+def materials_file(work):
+    """A million materials as a lab's file has them: six digits each."""
+    generator = random.Random(1000000)
+    path = os.path.join(work, "materials.txt")
+    with open(path, "w", encoding="ascii") as f:
+        for _ in range(MATERIALS):
+            f.write("%.6g %.6g\n" % (generator.uniform(1, 11), generator.uniform(0, 1)))
+    return path
 
 
 def main():
@@ -87,30 +149,34 @@ def main():
                                      "reference")
         feed = compile_static_c(FEED_SOURCE, work, "feed")
 
-        # The machine drifts over a run of thousands of processes, so the two
-        # commands are timed in alternating rounds and the ratio is taken per
-        # round.
-        program_medians, reference_medians = [], []
-        results = os.path.join(work, "results.json")
-        for _ in range(ROUNDS):
-            subprocess.run(["hyperfine", "--shell=none", "--warmup", "100", "--runs", str(runs),
-                            "--export-json", results, "--style", "none",
-                            "%s '%s' %s" % (feed, INPUT, program),
-                            "%s '%s' %s" % (feed, INPUT, reference)],
-                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            with open(results, encoding="utf-8") as f:
-                program_times, reference_times = [r["times"] for r in json.load(f)["results"]]
-            program_medians.append(statistics.median(program_times))
-            reference_medians.append(statistics.median(reference_times))
+        program_medians, reference_medians = alternating_medians(
+            ["%s '%s' %s" % (feed, INPUT, program), "%s '%s' %s" % (feed, INPUT, reference)],
+            runs, ROUNDS, work, warmup=100)
         ratio = statistics.median(p / r for p, r in zip(program_medians, reference_medians))
-        rss = peak_resident_kib(feed, program)
-        rss_reference = peak_resident_kib(feed, reference)
+        rss = peak_resident_kib(feed, [program])
+        rss_reference = peak_resident_kib(feed, [reference])
 
-    print("runs:                 %d rounds of %d each, input on a pipe" % (ROUNDS, runs))
-    print("permittivity median:  %.1f us" % (statistics.median(program_medians) * 1e6))
-    print("static C median:      %.1f us" % (statistics.median(reference_medians) * 1e6))
-    print("ratio:                %.3f (median of the rounds' ratios)" % ratio)
-    print("peak RSS:             %d KiB (static C: %d KiB)" % (rss, rss_reference))
+        data_reference = compile_static_c(DATA_REFERENCE_SOURCE, work, "data_reference")
+        materials = materials_file(work)
+        data_command = [program, "--format=tsv", "--digits=6", materials]
+        data_medians, data_reference_medians = alternating_medians(
+            ["%s '' %s" % (feed, " ".join(data_command)),
+             "%s '' %s %s" % (feed, data_reference, materials)], 1, 5, work, warmup=0)
+        data_ratio = statistics.median(
+            p / r for p, r in zip(data_medians, data_reference_medians))
+        data_rss = peak_resident_kib(feed, data_command, "", repeats=1)
+        data_rss_reference = peak_resident_kib(feed, [data_reference, materials], "", repeats=1)
+
+    print("one table, 2.5 0.1 on a pipe (%d rounds of %d runs):" % (ROUNDS, runs))
+    print("  permittivity median:  %.1f us" % (statistics.median(program_medians) * 1e6))
+    print("  static C median:      %.1f us" % (statistics.median(reference_medians) * 1e6))
+    print("  ratio:                %.3f (median of the rounds' ratios)" % ratio)
+    print("  peak RSS:             %d KiB (static C: %d KiB)" % (rss, rss_reference))
+    print("%d materials, --format=tsv --digits=6, to /dev/null (5 rounds):" % MATERIALS)
+    print("  permittivity median:  %.2f s" % statistics.median(data_medians))
+    print("  C, scanf/printf/csqrt: %.2f s" % statistics.median(data_reference_medians))
+    print("  ratio:                %.3f (median of the rounds' ratios)" % data_ratio)
+    print("  peak RSS:             %d KiB (C: %d KiB)" % (data_rss, data_rss_reference))
 
 
 if __name__ == "__main__":

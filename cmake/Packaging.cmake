@@ -5,6 +5,9 @@
 
 if(WIN32)
   install(TARGETS permittivity RUNTIME DESTINATION .)
+  set(WINDOWS_README_TITLE "permittivity ${PROJECT_VERSION}")
+  string(LENGTH "${WINDOWS_README_TITLE}" title_length)
+  string(REPEAT "=" ${title_length} WINDOWS_README_UNDERLINE)
   configure_file(${PROJECT_SOURCE_DIR}/doc/README-Windows.txt.in
                  ${PROJECT_BINARY_DIR}/README-Windows.txt NEWLINE_STYLE CRLF @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/README-Windows.txt DESTINATION .)
