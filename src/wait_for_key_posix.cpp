@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iostream>
+#include <string_view>
 
 #include "wait_for_key.hpp"
 
@@ -17,6 +18,8 @@ termios saved_terminal{};    // NOLINT(cppcoreguidelines-avoid-non-const-global-
 termios waiting_terminal{};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 constexpr std::array signals_that_end_the_wait{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+constexpr std::string_view wait_line = "Press any key to continue . . .";
 
 // Puts the terminal back as the user had it, then lets the signal end the
 // program as it would have without us (SA_RESETHAND restored its default).
@@ -43,6 +46,8 @@ extern "C" void stop_with_terminal_restored(int /*signal_number*/) {
   static_cast<void>(std::raise(SIGTSTP));           // stopped here until SIGCONT
   sigaction(SIGTSTP, &ours, nullptr);
   tcsetattr(STDIN_FILENO, TCSANOW, &waiting_terminal);
+  // The shell has written its lines since; say again what we wait for.
+  static_cast<void>(write(STDOUT_FILENO, wait_line.data(), wait_line.size()));
   errno = saved_errno;
 }
 
@@ -73,7 +78,7 @@ void wait_for_key() {
   waiting_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   waiting_terminal.c_cc[VMIN] = 1;
   waiting_terminal.c_cc[VTIME] = 0;
-  std::cout << "Press any key to continue . . ." << std::flush;
+  std::cout << wait_line << std::flush;
 
   struct sigaction restoring {};
   restoring.sa_handler = restore_terminal_and_resignal;

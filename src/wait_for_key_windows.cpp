@@ -1,10 +1,34 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "wait_for_key.hpp"
 
 namespace permittivity {
+namespace {
+
+// The command interpreter's own line, for when it cannot be run (COMSPEC
+// pointing nowhere, or cmd.exe blocked by policy): the console itself then
+// waits for one key, so that a window opened for the table still stays.
+void wait_at_console(HANDLE input, HANDLE output) {
+  constexpr std::string_view line = "Press any key to continue . . . ";
+  DWORD written = 0;
+  WriteConsoleA(output, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  INPUT_RECORD record{};
+  DWORD count = 0;
+  while (ReadConsoleInputA(input, &record, 1, &count) != 0 && count == 1) {
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != 0) {
+      const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+      if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) {
+        break;
+      }
+    }
+  }
+  WriteConsoleA(output, "\r\n", 2, &written, nullptr);
+}
+
+}  // namespace
 
 void wait_for_key() {
   // Only a person at a console can press a key, as after a double-click,
@@ -20,8 +44,10 @@ void wait_for_key() {
   // end the wait before the table has been read.
   FlushConsoleInputBuffer(input);
   // The command interpreter's own "pause" prompts and waits for one key; the
-  // command is fixed, and whether it succeeds changes nothing.
-  static_cast<void>(std::system("pause"));  // NOLINT(cert-env33-c,concurrency-mt-unsafe)
+  // command is fixed. It returns 0 once a key was pressed.
+  if (std::system("pause") != 0) {  // NOLINT(cert-env33-c,concurrency-mt-unsafe)
+    wait_at_console(input, output);
+  }
 }
 
 }  // namespace permittivity

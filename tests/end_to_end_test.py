@@ -409,10 +409,12 @@ class LostOutput(unittest.TestCase):
                          b"permittivity: cannot write the output: Bad file descriptor\n")
 
 
-def read_until(fd, marker, seen=b""):
-    """Reads from `fd` until `marker` appears; returns all read so far."""
+def read_until(fd, marker, seen=b"", found=None):
+    """Reads from `fd` until `marker` appears, or until `found(seen)`;
+    returns all read so far."""
+    found = found or (lambda seen: marker in seen)
     deadline = time.monotonic() + ANSWER_TIMEOUT
-    while marker not in seen:
+    while not found(seen):
         remaining = deadline - time.monotonic()
         if remaining <= 0 or not select.select([fd], [], [], remaining)[0]:
             raise AssertionError("timed out waiting for %r; got %r" % (marker, seen[-300:]))
@@ -450,17 +452,27 @@ LAST_ROW_FOR_1_0 = b"100\t\t2.78\t1.05\t\t1.69583\t0.309583"
 class OnTerminal(unittest.TestCase):
     """The program on a pseudo-terminal, as a user at a console runs it."""
 
-    def start(self, arguments=(), output_file=None, core_dumps=True):
+    def start(self, arguments=(), output_file=None, core_dumps=True, input_bytes=None,
+              command=None):
+        if input_bytes is not None:
+            input_read, input_write = os.pipe()
+            os.write(input_write, input_bytes)
+            os.close(input_write)
         self.pid, self.terminal = pty.fork()
         if self.pid == 0:  # the child: the program, with the terminal as its console
             try:
                 if output_file is not None:
                     os.dup2(os.open(output_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
+                if input_bytes is not None:
+                    os.dup2(input_read, 0)
                 if not core_dumps:
                     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-                os.execvp(PROGRAM[0], PROGRAM + list(arguments))
+                command = command or PROGRAM + list(arguments)
+                os.execvp(command[0], command)
             finally:
                 os._exit(127)
+        if input_bytes is not None:
+            os.close(input_read)
         self.addCleanup(self.end_child)
         self.addCleanup(os.close, self.terminal)
         self.cooked = termios.tcgetattr(self.terminal)
@@ -527,7 +539,8 @@ class KeyWaitOnTerminal(OnTerminal):
     def test_signals_end_the_wait_by_that_signal_and_restore_the_terminal(self):
         for name, deliver in (("SIGINT", lambda: os.write(self.terminal, b"\x03")),
                               ("SIGQUIT", lambda: os.write(self.terminal, b"\x1c")),
-                              ("SIGTERM", lambda: os.kill(self.pid, signal.SIGTERM))):
+                              ("SIGTERM", lambda: os.kill(self.pid, signal.SIGTERM)),
+                              ("SIGHUP", lambda: os.kill(self.pid, signal.SIGHUP))):
             with self.subTest(signal=name):
                 self.start_and_reach_the_wait(b"3 4\n", core_dumps=False)
                 deliver()
@@ -634,8 +647,9 @@ class KeyWaitInAShell(unittest.TestCase):
         self.assertEqual(self.run_in_shell(b"stty -a"), self.line_mode)
         os.write(self.terminal, b"fg\r")
         # The shell names the job as it resumes it; the wait then takes the
-        # terminal again, from the shell's line mode.
-        read_until(self.terminal, shlex.join(PROGRAM).encode() + b"\r\n")
+        # terminal again, from the shell's line mode, and says again what it
+        # waits for.
+        read_until(self.terminal, shlex.join(PROGRAM).encode() + b"\r\n" + PRESS_ANY_KEY)
         wait_for_raw_mode(self.terminal, timeout=10)
         os.write(self.terminal, b"#")  # one key, no Enter
         seen = read_until(self.terminal, self.SHELL_PROMPT)
@@ -651,6 +665,39 @@ class KeyWaitInAShell(unittest.TestCase):
         self.assertIn(b"left=[]\r\n", seen)
 
 
+@unittest.skipIf(ON_WINDOWS or shutil.which("dash") is None, "needs dash's job control")
+class KeyWaitInDash(unittest.TestCase):
+    """dash, unlike bash, leaves the terminal as a stopped job had it."""
+
+    SHELL_PROMPT = b"[dash]$ "
+
+    def test_the_terminal_is_in_line_mode_while_the_program_is_stopped(self):
+        pid, terminal = pty.fork()
+        if pid == 0:
+            try:
+                os.environ["PS1"] = self.SHELL_PROMPT.decode()
+                os.execvp("dash", ["dash", "-i"])
+            finally:
+                os._exit(127)
+
+        def end_shell():
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            os.close(terminal)
+
+        self.addCleanup(end_shell)
+        read_until(terminal, self.SHELL_PROMPT)
+        os.write(terminal, shlex.join(PROGRAM).encode() + b"\r")
+        read_until(terminal, b"i*eps'':")
+        os.write(terminal, b"1 0\r")
+        read_until(terminal, PRESS_ANY_KEY)
+        wait_for_raw_mode(terminal)
+        os.write(terminal, b"\x1a")  # Ctrl+Z
+        read_until(terminal, self.SHELL_PROMPT)
+        modes = termios.tcgetattr(terminal)[3]
+        self.assertEqual(modes & (termios.ICANON | termios.ECHO), termios.ICANON | termios.ECHO)
+
+
 @unittest.skipUnless(ON_WINDOWS, "the command interpreter's pause is Windows's")
 class PauseAtWindowsConsole(OnTerminal):
     """Wine gives a program started in a pseudo-terminal console handles."""
@@ -660,17 +707,54 @@ class PauseAtWindowsConsole(OnTerminal):
         """The text shown, without Wine's cursor controls and blanks."""
         return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\s", b"", seen)
 
+    def read_screen_until(self, text, seen=b""):
+        return read_until(self.terminal, text, seen,
+                          found=lambda seen: text in self.screen_text(seen))
+
     def test_pause_follows_the_table_and_a_line_typed_ahead_does_not_end_it(self):
         self.start()
         self.seen = read_until(self.terminal, b":")
         wait_for_raw_mode(self.terminal)  # Wine's console reads keys from then on
         os.write(self.terminal, b"1 0\r\n3 4\r\n")
-        self.seen = read_until(self.terminal, b"continue...", self.seen)
+        self.seen = self.read_screen_until(b"Pressanykeytocontinue...", self.seen)
         self.assertTrue(self.screen_text(self.seen).endswith(
             self.screen_text(LAST_ROW_FOR_1_0) + b"Pressanykeytocontinue..."), self.seen[-300:])
         self.assertTrue(self.still_waiting_after(2), "the line typed ahead ended the wait")
         os.write(self.terminal, b"k")
         self.assert_exited_with(self.exit_status(), 0)
+
+    def test_without_a_command_interpreter_the_console_waits(self):
+        # Wine takes COMSPEC from its registry, so it is set where Windows
+        # users set it: in cmd, which then starts the program.
+        program = "Z:" + os.path.abspath(PROGRAM[-1]).replace("/", "\\")
+        self.start(command=PROGRAM[:-1] + [
+            "cmd", "/c", "set COMSPEC=C:\\nowhere\\cmd.exe&& " + program])
+        self.seen = read_until(self.terminal, b":")
+        wait_for_raw_mode(self.terminal)
+        os.write(self.terminal, b"1 0\r\n")
+        self.seen = self.read_screen_until(b"Pressanykeytocontinue...", self.seen)
+        self.assertTrue(self.screen_text(self.seen).endswith(
+            self.screen_text(LAST_ROW_FOR_1_0) + b"Pressanykeytocontinue..."), self.seen[-300:])
+        self.assertTrue(self.still_waiting_after(1), "ended without a key")
+        os.write(self.terminal, b"k")
+        self.assert_exited_with(self.exit_status(), 0)
+
+    def test_piped_input_is_not_kept_waiting_at_the_console(self):
+        self.start(input_bytes=b"1 0\r\n")
+        seen = b""
+        while True:
+            ready = select.select([self.terminal], [], [], ANSWER_TIMEOUT)[0]
+            self.assertTrue(ready, "timed out: %r" % seen[-300:])
+            try:
+                chunk = os.read(self.terminal, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        self.assert_exited_with(self.exit_status(), 0)
+        self.assertIn(self.screen_text(LAST_ROW_FOR_1_0), self.screen_text(seen))
+        self.assertNotIn(b"Pressanykey", self.screen_text(seen))
 
     def test_a_file_dropped_on_the_program_shows_its_table_and_waits(self):
         folder = tempfile.mkdtemp()
@@ -679,7 +763,7 @@ class PauseAtWindowsConsole(OnTerminal):
         with open(sample, "wb") as f:
             f.write(b"1 0\r\n")
         self.start([sample])
-        self.seen = read_until(self.terminal, b"continue...")
+        self.seen = self.read_screen_until(b"Pressanykeytocontinue...")
         self.assertNotIn(b"i*eps''", self.seen, "no prompt")
         self.assertTrue(self.screen_text(self.seen).endswith(
             self.screen_text(LAST_ROW_FOR_1_0) + b"Pressanykeytocontinue..."), self.seen[-300:])
