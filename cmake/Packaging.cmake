@@ -30,8 +30,11 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/permittivity.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
                 ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Lintian's overrides belong to the Debian package alone: a component of
+  # their own, left out of a plain install and of the other packages.
   install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian/permittivity
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME permittivity)
@@ -39,7 +42,12 @@ set(CPACK_PACKAGE_VENDOR "permittivity developers")
 set(CPACK_PACKAGE_CONTACT "permittivity developers <permittivity@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
-set(CPACK_STRIP_FILES ON)
+# The binary is stripped when linked; stripping it again would write the
+# time of packing into the Windows executable's header.
+set(CPACK_STRIP_FILES OFF)
+# 2026-12-20 12:00 UTC, the date of this version's changelog entry: the time
+# of every file in the packages unless SOURCE_DATE_EPOCH says otherwise.
+set(CPACK_PERMITTIVITY_RELEASE_TIME 1797768000)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86)
@@ -60,4 +68,5 @@ else()
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
   endif()
 endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingPerGenerator.cmake)
 include(CPack)

@@ -77,5 +77,9 @@ function(permittivity_shipped_binary target)
   target_link_options(${target} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
   if(MINGW)
     target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+  elseif(CMAKE_OBJCOPY AND CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+    # The compilers' version notes, which the program does not need.
+    add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                                                           $<TARGET_FILE:${target}>)
   endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,10 +177,13 @@ TEST_F(Answer, AUsageErrorIsOneLineOnTheErrorStream) {
   EXPECT_EQ(err_.str(), "permittivity: unknown option \"--verbose\"" + see_help + "\n");
 }
 
+// The stream fails without a reason from the system; an errno left from
+// before must not be given as one.
 TEST_F(Answer, ALostAnswerIsAFailure) {
   out_.setstate(std::ios_base::badbit);
+  errno = ERANGE;
   EXPECT_EQ(answer_for({"--version"}), exit_failure);
-  EXPECT_EQ(err_.str().rfind("permittivity: cannot write the output: ", 0), 0U);
+  EXPECT_EQ(err_.str(), "permittivity: cannot write the output: the output stream failed\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <string>
 
+#include "full_disk_buffer.hpp"
 #include "input_file.hpp"
 
 namespace permittivity {
@@ -178,31 +179,6 @@ TEST(DialogueUnreadableInput, GivesTheSystemsReason) {
             std::string("permittivity: cannot read the input: ") + std::strerror(EBADF) + '\n');
 }
 
-// Takes `capacity` bytes, then fails like a full disk.
-class FullDiskBuffer : public std::streambuf {
- public:
-  explicit FullDiskBuffer(std::size_t capacity) : capacity_(capacity) {}
-  [[nodiscard]] const std::string& written() const { return written_; }
-
- protected:
-  std::streamsize xsputn(const char* chars, std::streamsize count) override {
-    const auto taken = std::min(static_cast<std::size_t>(count), capacity_ - written_.size());
-    written_.append(chars, taken);
-    if (taken < static_cast<std::size_t>(count)) {
-      errno = ENOSPC;
-    }
-    return static_cast<std::streamsize>(taken);
-  }
-  int_type overflow(int_type ch) override {
-    const char c = traits_type::to_char_type(ch);
-    return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
-  }
-
- private:
-  std::size_t capacity_;
-  std::string written_;
-};
-
 class DialogueFullDisk : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(DialogueFullDisk, ReportsTheLostOutput) {
@@ -218,6 +194,17 @@ TEST_P(DialogueFullDisk, ReportsTheLostOutput) {
 
 // Nothing fits; the prompt is cut; the echo is lost; the table is cut in the
 // header, in a row, and just before its last line end.
+// A write that fails without a reason is reported so, not with the reason
+// that reading the values left in errno (strtod's ERANGE for 1e-400).
+TEST(DialogueLostOutput, WithoutAReasonSaysSo) {
+  FullDiskBuffer disk(prompt.size(), 0);
+  std::ostream out(&disk);
+  std::ostringstream err;
+  std::istringstream in("1e-400 0\n");
+  EXPECT_EQ(run_dialogue(in, out, err), exit_failure);
+  EXPECT_EQ(err.str(), "permittivity: cannot write the output: the output stream failed\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(FailurePoints, DialogueFullDisk,
                          testing::Values(0, 50, prompt.size(), prompt.size() + 20,
                                          table_for_1_0.find("30\t\t") + 3,

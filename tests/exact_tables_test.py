@@ -31,7 +31,7 @@ class ExactTables(unittest.TestCase):
         command = sys.argv[separator + 1:] + [sys.argv[1]]
         cases = inputs()
         result = subprocess.run(command, input="".join("%s %s\n" % case for case in cases).encode(),
-                                capture_output=True, timeout=900, check=True)
+                                capture_output=True, timeout=240, check=True)
         output = result.stdout.replace(b"\r\n", b"\n")
         with open(sys.argv[2], "wb") as saved:
             saved.write(output)

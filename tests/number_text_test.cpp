@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -273,10 +274,69 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ExcerptCase{"1,5", "1,5"}, ExcerptCase{"\"q\"", "\"q\""},
                     ExcerptCase{"\x1b[2J", "\\x1b[2J"},  // a terminal escape is not obeyed
                     ExcerptCase{std::string("a\0b", 3), "a\\x00b"},
+                    // The printable range ends just below DEL and starts at the blank.
+                    ExcerptCase{"a b~\x7f\x1f", "a b~\\x7f\\x1f"},
                     ExcerptCase{"2,5\xe2\x82\xac", "2,5\\xe2\\x82\\xac"},
                     ExcerptCase{std::string(40, 'x'), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
                     ExcerptCase{std::string(41, 'x'),
                                 "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..."}));
+
+}  // namespace
+}  // namespace permittivity
+
+namespace permittivity {
+namespace {
+
+// Gives `text`, then fails as a device that went away does: the stream goes
+// bad with the reason in errno, as InputFile does.
+class FailingInput : public std::istream {
+ public:
+  explicit FailingInput(std::string text) : std::istream(nullptr), buffer_(*this, std::move(text)) {
+    rdbuf(&buffer_);
+  }
+
+ private:
+  class Buffer : public std::streambuf {
+   public:
+    Buffer(FailingInput& stream, std::string text) : stream_(stream), text_(std::move(text)) {}
+
+   protected:
+    int_type underflow() override {
+      if (given_) {
+        stream_.setstate(std::ios_base::badbit);
+        errno = EIO;
+        return traits_type::eof();
+      }
+      given_ = true;
+      setg(text_.data(), text_.data(), text_.data() + text_.size());
+      return traits_type::to_int_type(text_[0]);
+    }
+
+   private:
+    FailingInput& stream_;
+    std::string text_;
+    bool given_ = false;
+  };
+
+  Buffer buffer_;
+};
+
+class ReadFirstNumberFailing : public testing::TestWithParam<std::string> {};
+
+// A read that fails is reported as such, wherever it comes: a byte-order
+// mark or a word read before it must not make the rest look complete.
+TEST_P(ReadFirstNumberFailing, ReportsTheFailedRead) {
+  FailingInput in(GetParam());
+  InputPosition position;
+  const NumberRead read = read_first_number(in, position);
+  EXPECT_EQ(read.status, NumberStatus::unreadable);
+  EXPECT_EQ(read.read_error, EIO);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterWhatWasRead, ReadFirstNumberFailing,
+                         testing::Values("\xef\xbb\xbf", "\xef\xbb\xbf"
+                                                          "2.5",
+                                         "\xef\xbb\xbf \n", "2.5", " "));
 
 }  // namespace
 }  // namespace permittivity

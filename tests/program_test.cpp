@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exit_status.hpp"
+#include "full_disk_buffer.hpp"
 
 namespace permittivity {
 namespace {
@@ -177,38 +178,26 @@ TEST_F(Program, TheTableOfEachFile) {
                             expected_number + '\n');
 }
 
-// Takes `capacity` bytes, then fails like a full disk.
-class FullDiskBuffer : public std::streambuf {
- public:
-  explicit FullDiskBuffer(std::size_t capacity) : capacity_(capacity) {}
+class ProgramLostOutput : public Program, public testing::WithParamInterface<int> {};
 
- protected:
-  std::streamsize xsputn(const char* /*chars*/, std::streamsize count) override {
-    const auto taken = std::min(static_cast<std::size_t>(count), capacity_ - written_);
-    written_ += taken;
-    if (taken < static_cast<std::size_t>(count)) {
-      errno = ENOSPC;
-    }
-    return static_cast<std::streamsize>(taken);
-  }
-
- private:
-  std::size_t capacity_;
-  std::size_t written_ = 0;
-};
-
-TEST_F(Program, ALostWriteEndsTheRun) {
+// Rows beyond what the output takes are lost, and so the run ends with the
+// reason, or without one where the system gave none: strtod's ERANGE from
+// reading 1e-400 is not the write's.
+TEST_P(ProgramLostOutput, EndsTheRunWithTheReason) {
   std::string many;
   for (int i = 0; i < 20000; ++i) {
-    many += "1e-400 0\n";  // strtod's ERANGE must not be taken for the write's reason
+    many += "1e-400 0\n";
   }
-  FullDiskBuffer disk(100000);
+  FullDiskBuffer disk(100000, GetParam());
   std::ostream out(&disk);
   const Options options = data(Format::tsv, {file("many.txt", many), file("more.txt", "1 0")});
   EXPECT_EQ(run(options, out, err_), exit_failure);
-  EXPECT_EQ(err_.str(),
-            std::string("permittivity: cannot write the output: ") + std::strerror(ENOSPC) + '\n');
+  EXPECT_EQ(err_.str(), std::string("permittivity: cannot write the output: ") +
+                            (GetParam() != 0 ? std::strerror(GetParam()) : "the output stream failed") +
+                            '\n');
 }
+
+INSTANTIATE_TEST_SUITE_P(Reasons, ProgramLostOutput, testing::Values(ENOSPC, 0));
 
 }  // namespace
 }  // namespace permittivity
