@@ -2,8 +2,11 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -64,14 +67,14 @@ constexpr std::string_view see_help = "; see 'permittivity --help'";
 enum LongOnly : int { version_option = 256, humidity_option };
 
 constexpr std::string_view short_options = ":hf:d:";
-const option long_options[] = {
+const std::array<option, 6> long_options{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, version_option},
     {"format", required_argument, nullptr, 'f'},
     {"digits", required_argument, nullptr, 'd'},
     {"humidity", required_argument, nullptr, humidity_option},
     {nullptr, 0, nullptr, 0},
-};
+}};
 
 std::optional<int> whole_number(std::string_view text, int low, int high) {
   int value = 0;
@@ -119,9 +122,45 @@ std::optional<std::vector<int>> humidity_list(std::string_view text) {
 
 std::string quoted(std::string_view text) { return '"' + printable_excerpt(text) + '"'; }
 
-CommandLine refused(std::string complaint) {
+// Takes the value of one option into `options`; returns what is wrong with
+// it, or nothing.
+std::optional<std::string> take_value(int option, std::string_view value, Options& options,
+                                      std::optional<int>& digits) {
+  switch (option) {
+    case 'f':
+      if (value == "table") {
+        options.format = Format::table;
+      } else if (value == "tsv") {
+        options.format = Format::tsv;
+      } else if (value == "csv") {
+        options.format = Format::csv;
+      } else {
+        return "--format: " + quoted(value) + " is not a format; expected table, tsv or csv";
+      }
+      return std::nullopt;
+    case 'd':
+      if (value == "all") {
+        digits = shortest_digits;
+      } else if (const auto n = whole_number(value, 1, max_digits)) {
+        digits = *n;
+      } else {
+        return "--digits: " + quoted(value) + " is not a number of digits; expected 1 to 17 or all";
+      }
+      return std::nullopt;
+    default:  // humidity_option
+      if (auto humidities = humidity_list(value)) {
+        options.humidities = std::move(*humidities);
+        return std::nullopt;
+      }
+      return "--humidity: " + quoted(value) +
+             " is not a list of humidities; expected whole percents from 0 to 100, as "
+             "FROM:TO:STEP (0:100:5) or as a list (35,65,80)";
+  }
+}
+
+CommandLine answered(Request request, std::string complaint = {}) {
   CommandLine command_line;
-  command_line.request = Request::usage_error;
+  command_line.request = request;
   command_line.complaint = std::move(complaint);
   return command_line;
 }
@@ -129,83 +168,49 @@ CommandLine refused(std::string complaint) {
 }  // namespace
 
 CommandLine read_command_line(const std::vector<std::string>& arguments) {
-  if (on_windows) {
-    for (const std::string& argument : arguments) {
-      if (argument == "/?") {
-        return {Request::help, {}, {}};
-      }
-    }
+  if (on_windows && std::find(arguments.begin(), arguments.end(), "/?") != arguments.end()) {
+    return answered(Request::help);
   }
   // getopt_long takes a C argument vector, which it reorders.
   std::vector<std::string> words{"permittivity"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
+  argv.reserve(words.size() + 1);
+  std::transform(words.begin(), words.end(), std::back_inserter(argv),
+                 [](std::string& word) { return word.data(); });
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());
-
   // The word getopt_long has just read, which it reorders into place.
   const auto last_word = [&argv] {
     return std::string(argv[static_cast<std::size_t>(optind - 1)]);
   };
+
   CommandLine command_line;
   std::optional<int> digits;
   opterr = 0;  // the messages are the program's own
   optind = 0;  // start afresh: glibc and MinGW-w64 both read 0 so
   for (;;) {
     int long_index = -1;
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): one thread reads the command line
-    const int option =
-        getopt_long(argc, argv.data(), short_options.data(), long_options, &long_index);
+    const int option = getopt_long(  // NOLINT(concurrency-mt-unsafe): one thread reads it
+        argc, argv.data(), short_options.data(), long_options.data(), &long_index);
     if (option == -1) {
       break;
     }
-    const std::string_view value = optarg != nullptr ? optarg : "";
-    switch (option) {
-      case 'h':
-        return {Request::help, {}, {}};
-      case version_option:
-        return {Request::version, {}, {}};
-      case 'f':
-        if (value == "table") {
-          command_line.options.format = Format::table;
-        } else if (value == "tsv") {
-          command_line.options.format = Format::tsv;
-        } else if (value == "csv") {
-          command_line.options.format = Format::csv;
-        } else {
-          return refused("--format: " + quoted(value) +
-                         " is not a format; expected table, tsv or csv");
-        }
-        break;
-      case 'd':
-        if (value == "all") {
-          digits = shortest_digits;
-        } else if (const auto n = whole_number(value, 1, max_digits)) {
-          digits = *n;
-        } else {
-          return refused("--digits: " + quoted(value) +
-                         " is not a number of digits; expected 1 to 17 or all");
-        }
-        break;
-      case humidity_option:
-        if (auto humidities = humidity_list(value)) {
-          command_line.options.humidities = std::move(*humidities);
-        } else {
-          return refused("--humidity: " + quoted(value) +
-                         " is not a list of humidities; expected whole percents from 0 to "
-                         "100, as FROM:TO:STEP (0:100:5) or as a list (35,65,80)");
-        }
-        break;
-      case ':':
-        return refused("option " + quoted(last_word()) + " needs a value" + std::string(see_help));
-      default:  // '?'
-        return refused(
-            "unknown option " +
-            quoted(optopt != 0 ? std::string{'-', static_cast<char>(optopt)} : last_word()) +
-            std::string(see_help));
+    if (option == 'h' || option == version_option) {
+      return answered(option == 'h' ? Request::help : Request::version);
+    }
+    std::optional<std::string> complaint;
+    if (option == ':') {
+      complaint = "option " + quoted(last_word()) + " needs a value" + std::string(see_help);
+    } else if (option == '?') {
+      complaint = "unknown option " +
+                  quoted(optopt != 0 ? std::string{'-', static_cast<char>(optopt)} : last_word()) +
+                  std::string(see_help);
+    } else {
+      complaint = take_value(option, optarg, command_line.options, digits);
+    }
+    if (complaint) {
+      return answered(Request::usage_error, std::move(*complaint));
     }
   }
   for (int i = optind; i < argc; ++i) {

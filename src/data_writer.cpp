@@ -1,5 +1,6 @@
 #include "data_writer.hpp"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <ostream>
@@ -12,7 +13,7 @@ namespace permittivity {
 namespace {
 
 // Written to the stream in pieces of this size, not row by row.
-constexpr std::size_t buffer_size = 64 * 1024;
+constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
 template <typename Integer>
 std::string_view integer_text(std::array<char, 24>& chars, Integer value) {

@@ -37,6 +37,33 @@ InputResult write_rows(MaterialReader& reader, DataWriter& writer, std::size_t& 
   }
 }
 
+// One input, named as the command line names it: its table, or its rows.
+InputResult read_input(const std::string& name, const Options& options, std::ostream& out,
+                       std::ostream& err, DataWriter& writer, std::size_t& material_count) {
+  const bool is_standard_input = name == "-";
+  std::optional<InputFile> file;
+  if (is_standard_input) {
+    file.emplace(standard_input);
+  } else {
+    file.emplace(name.c_str());
+  }
+  const std::string shown_name =
+      is_standard_input ? std::string(standard_input_name) : printable_name(name);
+  if (file->open_error() != 0) {
+    err << "permittivity: " << shown_name << ": "
+        << std::generic_category().message(file->open_error()) << '\n';
+    return InputResult::failed;
+  }
+  MaterialReader reader(*file, shown_name);
+  if (options.format != Format::table) {
+    return write_rows(reader, writer, material_count, err);
+  }
+  if (write_table(reader, out, err, options) == exit_ok) {
+    return InputResult::done;
+  }
+  return out.good() ? InputResult::failed : InputResult::output_lost;
+}
+
 }  // namespace
 
 int run(const Options& options, std::ostream& out, std::ostream& err) {
@@ -44,41 +71,15 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
     InputFile in(standard_input);
     return run_dialogue(in, out, err, options);
   }
-  const std::vector<std::string> inputs =
-      options.files.empty() ? std::vector<std::string>{"-"} : options.files;
   DataWriter writer(out, err, options);
   if (options.format != Format::table && !writer.header()) {
     return exit_failure;
   }
   std::size_t material_count = 0;
   int status = exit_ok;
-  for (const std::string& name : inputs) {
-    const bool is_standard_input = name == "-";
-    std::optional<InputFile> file;
-    if (is_standard_input) {
-      file.emplace(standard_input);
-    } else {
-      file.emplace(name.c_str());
-    }
-    const std::string shown_name =
-        is_standard_input ? std::string(standard_input_name) : printable_name(name);
-    if (file->open_error() != 0) {
-      err << "permittivity: " << shown_name << ": "
-          << std::generic_category().message(file->open_error()) << '\n';
-      status = exit_failure;
-      continue;
-    }
-    MaterialReader reader(*file, shown_name);
-    InputResult result = InputResult::done;
-    if (options.format == Format::table) {
-      // Only a failed write leaves errno set: see flushed.
-      const int table_status = write_table(reader, out, err, options);
-      result = table_status == exit_ok ? InputResult::done
-               : out.good()            ? InputResult::failed
-                                       : InputResult::output_lost;
-    } else {
-      result = write_rows(reader, writer, material_count, err);
-    }
+  for (const std::string& name :
+       options.files.empty() ? std::vector<std::string>{"-"} : options.files) {
+    const InputResult result = read_input(name, options, out, err, writer, material_count);
     if (result == InputResult::output_lost) {
       return exit_failure;
     }

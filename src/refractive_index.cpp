@@ -40,13 +40,14 @@ double scaled(double value, int exponent) {
 
 // floor(log2(value)) of a positive finite double, subnormals included.
 int binary_exponent(double value) {
+  int offset = 0;
+  if (value < 0x1p-1022) {  // subnormal: made normal by an exact product first
+    value *= 0x1p64;
+    offset = 64;
+  }
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  const auto biased = static_cast<int>(bits >> 52U);
-  if (biased == 0) {
-    return binary_exponent(value * 0x1p64) - 64;
-  }
-  return biased - 1023;
+  return static_cast<int>(bits >> 52U) - 1023 - offset;
 }
 
 // Both parts below are computed within 100u^2 < 2^-99 of their value
@@ -146,8 +147,8 @@ double next_double(double value, bool up) {
 constexpr int walk_step_limit = 2;
 
 [[noreturn]] void walk_lost() {
-  std::fputs("permittivity: internal error: the rounding of the refractive index lost its way\n",
-             stderr);
+  static_cast<void>(std::fputs(
+      "permittivity: internal error: the rounding of the refractive index lost its way\n", stderr));
   std::abort();
 }
 
