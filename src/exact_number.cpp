@@ -142,20 +142,34 @@ bool operator<(const ExactNumber& a, const ExactNumber& b) {
   if (a.size_ == 0 || b.size_ == 0) {
     return b.size_ != 0;
   }
-  // Compared by magnitude first, the numbers are aligned only when they
-  // reach the same top bit, which keeps the aligned forms within capacity.
   if (a.top() != b.top()) {
     return a.top() < b.top();
   }
-  const int exponent = std::min(a.exponent_, b.exponent_);
-  const ExactNumber left = a.aligned_to(exponent);
-  const ExactNumber right = b.aligned_to(exponent);
-  for (std::size_t i = std::max(left.size_, right.size_); i-- > 0;) {
-    if (left.digits_[i] != right.digits_[i]) {
-      return left.digits_[i] < right.digits_[i];
+  // The same top bit: compare 32 bits at a time from there down, each
+  // number read in place at the other's digit boundaries, without copies.
+  const int lowest = std::min(a.exponent_, b.exponent_);
+  constexpr int width = ExactNumber::digit_bits;
+  for (int position = a.top() - width; position > lowest - width; position -= width) {
+    const Digit left = a.bits_from(position);
+    const Digit right = b.bits_from(position);
+    if (left != right) {
+      return left < right;
     }
   }
   return false;
+}
+
+Digit ExactNumber::bits_from(int position) const {
+  // The 32 bits of the number from 2^position up, zeros outside it.
+  const long offset = static_cast<long>(position) - exponent_;
+  const auto digit_at = [this](long index) -> Wide {
+    return index >= 0 && index < static_cast<long>(size_) ? digits_[static_cast<std::size_t>(index)]
+                                                          : 0;
+  };
+  const long index = offset >= 0 ? offset / digit_bits : -((-offset + digit_bits - 1) / digit_bits);
+  const auto shift = static_cast<unsigned>(offset - (index * digit_bits));
+  const Wide pair = digit_at(index) | (digit_at(index + 1) << 32U);
+  return static_cast<Digit>(pair >> shift);
 }
 
 bool operator==(const ExactNumber& a, const ExactNumber& b) { return !(a < b) && !(b < a); }

@@ -48,6 +48,8 @@ class ExactNumber {
   [[nodiscard]] ExactNumber aligned_to(int exponent) const;
   // Drops zero digits at either end, so that sizes stay small.
   void trim();
+  // The 32 bits of the number from 2^position up.
+  [[nodiscard]] std::uint32_t bits_from(int position) const;
 
   // value = sum of digits_[i] * 2^(32 i + exponent_), for i < size_
   std::array<std::uint32_t, capacity> digits_{};

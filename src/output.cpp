@@ -13,6 +13,11 @@ bool flushed(std::ostream& out, std::ostream& err) {
     return true;
   }
   const int reason = errno;
+  // A reader that has gone (`| head`) wants no more: that is no error to
+  // tell, where SIGPIPE, ignored, has not ended the program already.
+  if (reason == EPIPE) {
+    return false;
+  }
   err << "permittivity: cannot write the output: "
       << (reason != 0 ? std::generic_category().message(reason) : "the output stream failed")
       << '\n';

@@ -6,7 +6,8 @@
 
 namespace permittivity {
 
-// Flushes `out`; when that fails, writes one line on `err` and returns false.
+// Flushes `out`; when that fails, writes one line on `err`, but for a closed
+// pipe, and returns false.
 // A failed write leaves its reason in errno, so errno must be clear when the
 // writes begin; it is cleared again after every good flush, so that it tells
 // only about the writes that the next flush completes.

@@ -347,7 +347,15 @@ class DataFormats(unittest.TestCase):
         process.stdout.close()  # as `| head` does
         _, err = process.communicate(timeout=ANSWER_TIMEOUT)
         self.assertEqual(err, b"")
-        self.assertIn(process.returncode, (-signal.SIGPIPE, 1))
+        self.assertEqual(process.returncode, -signal.SIGPIPE)
+        # With SIGPIPE ignored, as some launchers leave it, the write fails
+        # with EPIPE instead: no message either.
+        process = subprocess.Popen(PROGRAM + ["-f", "tsv", big], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, restore_signals=False)
+        process.stdout.readline()
+        process.stdout.close()
+        _, err = process.communicate(timeout=ANSWER_TIMEOUT)
+        self.assertEqual((process.returncode, err), (1, b""))
 
 
 @unittest.skipIf(ON_WINDOWS, "needs POSIX descriptors")
