@@ -189,8 +189,8 @@ class CommandLine(unittest.TestCase):
                                  (2, b"", b"permittivity: " + message + b"\n"))
 
 
-class Files(unittest.TestCase):
-    """FILE operands: each file's table, without a prompt, in the order given."""
+class WithFiles(unittest.TestCase):
+    """Input files in a folder of their own."""
 
     def setUp(self):
         self.folder = tempfile.mkdtemp()
@@ -201,6 +201,10 @@ class Files(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(contents)
         return path
+
+
+class Files(WithFiles):
+    """FILE operands: each file's table, without a prompt, in the order given."""
 
     def test_each_file_gets_its_table(self):
         first = self.file("first.txt", b"2.5 0.1\n3 4\n")
@@ -253,18 +257,8 @@ def csv_rows(out, format_name):
 DATA_HEADER = ["material", "eps'(0)", "eps''(0)", "rel.humidity[%]", "eps'", "eps''", "n'", "n''"]
 
 
-class DataFormats(unittest.TestCase):
+class DataFormats(WithFiles):
     """--format=tsv and csv: every material of every input, as rows for programs."""
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, self.folder)
-
-    def file(self, name, contents):
-        path = os.path.join(self.folder, name)
-        with open(path, "wb") as f:
-            f.write(contents)
-        return path
 
     def assert_rows_exact(self, rows, materials, humidities):
         """Each field, read as a double, is exactly the reference's."""
