@@ -19,12 +19,14 @@ constexpr int inputs_per_set = 4096;
 const std::vector<Complex>& input_set(int set) {
   static const std::vector<std::vector<Complex>> sets{
       permittivity::root_inputs::table_like(inputs_per_set),
+      permittivity::root_inputs::random_magnitudes(inputs_per_set),
       permittivity::root_inputs::all_magnitudes_and_signs(inputs_per_set),
       permittivity::root_inputs::next_to_midpoints(inputs_per_set)};
   return sets[static_cast<std::size_t>(set)];
 }
 
-const char* const set_names[] = {"table-like", "all magnitudes", "next to midpoints"};
+const char* const set_names[] = {"table-like", "all magnitudes", "any bit pattern",
+                                 "next to midpoints"};
 
 template <typename Root>
 void run(benchmark::State& state, Root root) {
@@ -55,7 +57,7 @@ void std_sqrt(benchmark::State& state) {
   run(state, [](Complex eps) { return std::sqrt(eps); });
 }
 
-BENCHMARK(refractive_index)->DenseRange(0, 2);
-BENCHMARK(std_sqrt)->DenseRange(0, 2);
+BENCHMARK(refractive_index)->DenseRange(0, 3);
+BENCHMARK(std_sqrt)->DenseRange(0, 3);
 
 }  // namespace

@@ -334,8 +334,9 @@ TEST_P(ReadFirstNumberFailing, ReportsTheFailedRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterWhatWasRead, ReadFirstNumberFailing,
-                         testing::Values("\xef\xbb\xbf", "\xef\xbb\xbf"
-                                                          "2.5",
+                         testing::Values("\xef\xbb\xbf",
+                                         "\xef\xbb\xbf"
+                                         "2.5",
                                          "\xef\xbb\xbf \n", "2.5", " "));
 
 }  // namespace

@@ -192,9 +192,9 @@ TEST_P(ProgramLostOutput, EndsTheRunWithTheReason) {
   std::ostream out(&disk);
   const Options options = data(Format::tsv, {file("many.txt", many), file("more.txt", "1 0")});
   EXPECT_EQ(run(options, out, err_), exit_failure);
-  EXPECT_EQ(err_.str(), std::string("permittivity: cannot write the output: ") +
-                            (GetParam() != 0 ? std::strerror(GetParam()) : "the output stream failed") +
-                            '\n');
+  EXPECT_EQ(err_.str(),
+            std::string("permittivity: cannot write the output: ") +
+                (GetParam() != 0 ? std::strerror(GetParam()) : "the output stream failed") + '\n');
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, ProgramLostOutput, testing::Values(ENOSPC, 0));

@@ -1,11 +1,15 @@
-// Three sets of permittivities for the refractive index, shared by its
-// tests and its benchmark: every magnitude and sign, the table's own range,
-// and roots next to midpoints between doubles.
+// Sets of permittivities for the refractive index, shared by its tests and
+// its benchmark: every magnitude and sign, as decimals and as any bit
+// pattern, the table's own range, and roots next to midpoints between
+// doubles.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -30,6 +34,31 @@ inline std::vector<Complex> all_magnitudes_and_signs(int count) {
   std::vector<Complex> inputs;
   for (int i = 0; i < count; ++i) {
     inputs.emplace_back(any_double(bits), any_double(bits));
+  }
+  return inputs;
+}
+
+// Decimal values of up to 17 digits, as exact_reference.random_magnitudes
+// makes them for the end-to-end tests: exponents from 1e-320 to 1e307 for
+// half of the parts and from 1e-8 to 1e8 for the others, both signs.
+inline std::vector<Complex> random_magnitudes(int count) {
+  std::mt19937_64 bits(1729);
+  std::uniform_int_distribution<int> digits(1, 17);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> wide_exponent(-320, 307);
+  std::uniform_int_distribution<int> narrow_exponent(-8, 8);
+  std::uniform_int_distribution<int> coin(0, 1);
+  const auto part = [&] {
+    const int exponent = coin(bits) != 0 ? wide_exponent(bits) : narrow_exponent(bits);
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%s%.*fe%d", coin(bits) != 0 ? "-" : "",
+                  digits(bits) - 1, mantissa(bits), exponent);
+    return std::strtod(text.data(), nullptr);
+  };
+  std::vector<Complex> inputs;
+  for (int i = 0; i < count; ++i) {
+    const double real = part();
+    inputs.emplace_back(real, part());
   }
   return inputs;
 }

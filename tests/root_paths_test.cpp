@@ -16,6 +16,7 @@ namespace {
 
 using root_inputs::all_magnitudes_and_signs;
 using root_inputs::next_to_midpoints;
+using root_inputs::random_magnitudes;
 using root_inputs::table_like;
 
 using Complex = std::complex<double>;
@@ -44,6 +45,11 @@ PathCounts expect_fast_equals_exact(const std::vector<Complex>& inputs) {
 
 TEST(RootPaths, AllMagnitudesAreDecidedFastAndAlikeByBoth) {
   const PathCounts counts = expect_fast_equals_exact(all_magnitudes_and_signs(60000));
+  EXPECT_EQ(counts.walked, 0);
+}
+
+TEST(RootPaths, DecimalsOfAllMagnitudesAreDecidedFastAndAlikeByBoth) {
+  const PathCounts counts = expect_fast_equals_exact(random_magnitudes(20000));
   EXPECT_EQ(counts.walked, 0);
 }
 
