@@ -1,9 +1,9 @@
 // Double-double arithmetic: a value held as the unevaluated sum hi + lo of
 // two doubles, about 106 bits, from IEEE basic operations alone. The
-// error-free transformations (TwoSum, Veltkamp's split, Dekker's product)
-// are exact only with every operation rounded once to double: no fused
-// multiply-add (-ffp-contract=off) and, on 32-bit x86, SSE2 rather than the
-// x87's 80-bit registers.
+// error-free transformations (TwoSum, a split, Dekker's product) are exact
+// only with every operation rounded once to double: no fused multiply-add
+// (-ffp-contract=off) and, on 32-bit x86, SSE2 rather than the x87's 80-bit
+// registers.
 #pragma once
 
 #include <cmath>
@@ -16,8 +16,6 @@ struct DoubleDouble {
   double hi;
   double lo;  // at most half a unit in the last place of hi
 };
-
-// u = 2^-53 below: the unit roundoff of double.
 
 // Knuth: hi + lo == a + b exactly.
 [[nodiscard]] inline DoubleDouble two_sum(double a, double b) {
@@ -62,44 +60,6 @@ struct DoubleDouble {
   const DoubleDouble x = split(a);
   const double error = (((x.hi * x.hi) - square) + (2.0 * (x.hi * x.lo))) + (x.lo * x.lo);
   return {square, error};
-}
-
-// The sum of two non-negative values, within 3u^2 of it: for operands of
-// one sign the short form is as good as the accurate one (Joldes, Muller
-// and Popescu, "Tight and rigorous error bounds for basic building blocks
-// of double-word arithmetic", 2017, SloppyDWPlusDW).
-[[nodiscard]] inline DoubleDouble operator+(DoubleDouble x, DoubleDouble y) {
-  const DoubleDouble high = two_sum(x.hi, y.hi);
-  return fast_two_sum(high.hi, high.lo + (x.lo + y.lo));
-}
-
-// The same with a double, within 2u^2 of it (DWPlusFP of the same paper).
-[[nodiscard]] inline DoubleDouble operator+(DoubleDouble x, double y) {
-  const DoubleDouble high = two_sum(x.hi, y);
-  return fast_two_sum(high.hi, x.lo + high.lo);
-}
-
-// One Newton step to the square root of a positive x from an estimate s
-// within 3u of it, given 1 / (2s) within 2u: s + (x - s^2) / (2s), with s^2
-// formed as two_square and hi - s^2 exact (Sterbenz). Within 16u^2 of the
-// root: the step leaves its quadratic term, 4.5u^2, the roundings of the
-// residual, below 5u x, and of the correction, below 3u s.
-[[nodiscard]] inline DoubleDouble refined_root(DoubleDouble x, double s, double half_reciprocal) {
-  const DoubleDouble square = two_square(s);
-  const double residual = ((x.hi - square.hi) - square.lo) + x.lo;
-  return fast_two_sum(s, residual * half_reciprocal);
-}
-
-// One correction to n / d for positive n and d from q = n r, where r is
-// within 4u of 1 / d: q + (n - q d) r, with q d.hi formed as two_product and
-// n - q d.hi exact (Sterbenz). Within 40u^2 of the quotient, from the
-// roundings of the residual, below 5u n, and of the correction, below
-// 5u q, with the error of r.
-[[nodiscard]] inline DoubleDouble refined_quotient(double n, DoubleDouble d, double r) {
-  const double q = n * r;
-  const DoubleDouble product = two_product(q, d.hi);
-  const double residual = ((n - product.hi) - product.lo) - (q * d.lo);
-  return fast_two_sum(q, residual * r);
 }
 
 }  // namespace permittivity

@@ -50,12 +50,9 @@ int binary_exponent(double value) {
   return static_cast<int>(bits >> 52U) - 1023 - offset;
 }
 
-// Both parts below are computed within 100u^2 < 2^-99 of their value
-// (u = 2^-53; the bounds of double_double.hpp added up along the way: the
-// sum of squares 3u^2, its root 18u^2, the sum with A 20u^2, L 26u^2, S
-// 66u^2, plus what the scaling leaves out, below 2^-448). The test leaves a
-// margin of 2^-90: a value that clears the nearest midpoint by that much
-// rounds to a known double.
+// Both parts are computed within 2^-100 of their value (see
+// estimated_parts); the test leaves a margin of 2^-90: a value that clears
+// the nearest midpoint by that much rounds to a known double.
 constexpr double proven_margin = 0x1p-90;
 
 struct Rounded {
@@ -101,9 +98,23 @@ struct RootParts {
 // The larger and the smaller part of the root for A, B > 0. Both are scaled
 // by 4^k, exactly, so that the larger lies in [1, 4) and the root by 2^k;
 // B is scaled on its own for the quotient, so that a tiny B keeps all its
-// bits. A smaller part below 2^-450 after scaling is left out of the sum of
-// squares and of A + |eps|: it changes them by less than 2^-448 of their
-// value, which the margin covers, and its square could underflow.
+// bits. A smaller part below 2^-450 after scaling is left out: it changes
+// |eps| and A + |eps| by less than 2^-448 of their value, and its square
+// could underflow.
+//
+// The error, with u = 2^-53 (each bound generous): alpha^2 + beta^2 is held
+// exactly, but for u^2/2 of each square (two_square); m = sqrt of its high
+// part is within 1.5u of |eps| and e within 2.3u of L. The residual of m,
+// formed within 8u^2 of its value (the subtraction of m^2 is exact by
+// Sterbenz's lemma, the rest are terms below 3u of alpha^2 + beta^2, each
+// rounded once), and the Newton step, whose quadratic term is below 1.2u^2,
+// give |eps| within 9u^2, and so (alpha + |eps|) / 2 within 9u^2 of it, as
+// that is at least |eps| / 2. Likewise the step from e leaves 11u^2 from its
+// residual, 3.2u^2 from its quadratic term and 4.5u^2 from that sum: L
+// within 20u^2. For S, q = n / e rounded is within 4.3u of S, the residual
+// n - q L is exact but for the roundings of terms below 5u of n and the
+// 20u^2 of L, and its product with 1 / e, within 3.3u of 1 / L, adds 19u^2:
+// S within 52u^2, below 2^-100.
 RootParts estimated_parts(double a, double b) {
   const int top = binary_exponent(a > b ? a : b);
   const int k = 537 - ((top + 1074) / 2);  // -floor(top / 2), without a branch
@@ -115,18 +126,37 @@ RootParts estimated_parts(double a, double b) {
   };
   const double scaled_a = scaled_part(a);
   const double scaled_b = scaled_part(b);
-  // Each square root and quotient starts from its plain double estimate,
-  // so that the next one need not wait for the corrections.
-  const double modulus_estimate = std::sqrt((scaled_a * scaled_a) + (scaled_b * scaled_b));
-  const double larger_estimate = std::sqrt(0.5 * (scaled_a + modulus_estimate));
-  const double reciprocal = 1.0 / larger_estimate;
-  const DoubleDouble modulus = refined_root(two_square(scaled_a) + two_square(scaled_b),
-                                            modulus_estimate, 0.5 / modulus_estimate);
-  const DoubleDouble sum = modulus + scaled_a;
-  const DoubleDouble larger =
-      refined_root({0.5 * sum.hi, 0.5 * sum.lo}, larger_estimate, 0.5 * reciprocal);
+  // Plain estimates first: the modulus m of alpha + i beta (the scaled
+  // parts), e of L and q of S. Each is then corrected once by its residual,
+  // formed from exact products and sums; the corrections start as soon as
+  // the estimates are known, none waits for the one before it to be added.
+  const DoubleDouble a_squared = two_square(scaled_a);
+  const DoubleDouble b_squared = two_square(scaled_b);
+  const DoubleDouble squares = two_sum(a_squared.hi, b_squared.hi);
+  const double m = std::sqrt(squares.hi);
+  const DoubleDouble half_sum = two_sum(0.5 * scaled_a, 0.5 * m);  // (alpha + m) / 2, exactly
+  const double e = std::sqrt(half_sum.hi);
+  const double reciprocal = 1.0 / e;
   const int j = -binary_exponent(b);
-  const DoubleDouble smaller = refined_quotient(0.5 * scaled(b, j), larger, reciprocal);
+  const double n = 0.5 * scaled(b, j);
+  const double q = n * reciprocal;
+
+  // |eps| = m + c_m, from the residual alpha^2 + beta^2 - m^2.
+  const DoubleDouble m_squared = two_square(m);
+  const double m_correction = (((squares.hi - m_squared.hi) - m_squared.lo) +
+                               (squares.lo + (a_squared.lo + b_squared.lo))) *
+                              (0.5 / m);
+  // L = e + c_L, from the residual (alpha + |eps|) / 2 - e^2.
+  const DoubleDouble e_squared = two_square(e);
+  const double e_correction =
+      (((half_sum.hi - e_squared.hi) - e_squared.lo) + (half_sum.lo + (0.5 * m_correction))) *
+      (0.5 * reciprocal);
+  // S = q + c_S, from the residual n - q L = n - q e - q c_L.
+  const DoubleDouble q_e = two_product(q, e);
+  const double q_correction = (((n - q_e.hi) - q_e.lo) - (q * e_correction)) * reciprocal;
+
+  const DoubleDouble larger = fast_two_sum(e, e_correction);
+  const DoubleDouble smaller = fast_two_sum(q, q_correction);
   return {round_scaled(larger, -k), round_scaled(smaller, k - j)};
 }
 
