@@ -713,17 +713,22 @@ class PauseAtWindowsConsole(OnTerminal):
         return read_until(self.terminal, text, seen,
                           found=lambda seen: text in self.screen_text(seen))
 
+    def assert_pause_after_the_table(self, seen=b"", wait_seconds=1):
+        """The pause line follows the table for 1 0, waits, and one key ends it."""
+        self.seen = self.read_screen_until(b"Pressanykeytocontinue...", seen)
+        self.assertTrue(self.screen_text(self.seen).endswith(
+            self.screen_text(LAST_ROW_FOR_1_0) + b"Pressanykeytocontinue..."), self.seen[-300:])
+        wait_for_raw_mode(self.terminal)
+        self.assertTrue(self.still_waiting_after(wait_seconds), "ended without a new key")
+        os.write(self.terminal, b"k")
+        self.assert_exited_with(self.exit_status(), 0)
+
     def test_pause_follows_the_table_and_a_line_typed_ahead_does_not_end_it(self):
         self.start()
         self.seen = read_until(self.terminal, b":")
         wait_for_raw_mode(self.terminal)  # Wine's console reads keys from then on
         os.write(self.terminal, b"1 0\r\n3 4\r\n")
-        self.seen = self.read_screen_until(b"Pressanykeytocontinue...", self.seen)
-        self.assertTrue(self.screen_text(self.seen).endswith(
-            self.screen_text(LAST_ROW_FOR_1_0) + b"Pressanykeytocontinue..."), self.seen[-300:])
-        self.assertTrue(self.still_waiting_after(2), "the line typed ahead ended the wait")
-        os.write(self.terminal, b"k")
-        self.assert_exited_with(self.exit_status(), 0)
+        self.assert_pause_after_the_table(self.seen, wait_seconds=2)
 
     def test_without_a_command_interpreter_the_console_waits(self):
         # Wine takes COMSPEC from its registry, so it is set where Windows
@@ -734,12 +739,7 @@ class PauseAtWindowsConsole(OnTerminal):
         self.seen = read_until(self.terminal, b":")
         wait_for_raw_mode(self.terminal)
         os.write(self.terminal, b"1 0\r\n")
-        self.seen = self.read_screen_until(b"Pressanykeytocontinue...", self.seen)
-        self.assertTrue(self.screen_text(self.seen).endswith(
-            self.screen_text(LAST_ROW_FOR_1_0) + b"Pressanykeytocontinue..."), self.seen[-300:])
-        self.assertTrue(self.still_waiting_after(1), "ended without a key")
-        os.write(self.terminal, b"k")
-        self.assert_exited_with(self.exit_status(), 0)
+        self.assert_pause_after_the_table(self.seen)
 
     def test_piped_input_is_not_kept_waiting_at_the_console(self):
         self.start(input_bytes=b"1 0\r\n")
@@ -765,14 +765,8 @@ class PauseAtWindowsConsole(OnTerminal):
         with open(sample, "wb") as f:
             f.write(b"1 0\r\n")
         self.start([sample])
-        self.seen = self.read_screen_until(b"Pressanykeytocontinue...")
+        self.assert_pause_after_the_table()
         self.assertNotIn(b"i*eps''", self.seen, "no prompt")
-        self.assertTrue(self.screen_text(self.seen).endswith(
-            self.screen_text(LAST_ROW_FOR_1_0) + b"Pressanykeytocontinue..."), self.seen[-300:])
-        wait_for_raw_mode(self.terminal)
-        self.assertTrue(self.still_waiting_after(1), "ended without a key")
-        os.write(self.terminal, b"k")
-        self.assert_exited_with(self.exit_status(), 0)
 
 
 if __name__ == "__main__":
