@@ -190,9 +190,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   opterr = 0;  // the messages are the program's own
   optind = 0;  // start afresh: glibc and MinGW-w64 both read 0 so
   for (;;) {
-    int long_index = -1;
     const int option = getopt_long(  // NOLINT(concurrency-mt-unsafe): one thread reads it
-        argc, argv.data(), short_options.data(), long_options.data(), &long_index);
+        argc, argv.data(), short_options.data(), long_options.data(), nullptr);
     if (option == -1) {
       break;
     }

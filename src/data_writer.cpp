@@ -27,9 +27,7 @@ DataWriter::DataWriter(std::ostream& out, std::ostream& err, const Options& opti
     : out_(out),
       err_(err),
       options_(options),
-      separator_(options.format == Format::csv ? ',' : '\t') {
-  buffer_.reserve(buffer_size + 1024);
-}
+      separator_(options.format == Format::csv ? ',' : '\t') {}
 
 void DataWriter::field(std::string_view text) {
   if (row_started_) {

@@ -58,8 +58,7 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 }
 
 NumberRead parse_number(std::string typed, std::size_t line) {
-  NumberRead read{NumberStatus::ok, 0.0, std::move(typed)};
-  read.line = line;
+  NumberRead read{NumberStatus::ok, 0.0, std::move(typed), 0, line};
   if (read.typed.empty()) {
     read.status = NumberStatus::missing;
   } else if (read.typed.size() > max_word_length) {
@@ -101,9 +100,7 @@ NumberRead read_number(std::istream& in, InputPosition& position) {
     next = source.snextc();
   }
   if (next == traits::eof() && in.bad()) {
-    NumberRead failed{NumberStatus::unreadable, 0.0, std::move(typed), errno};
-    failed.line = line;
-    return failed;
+    return {NumberStatus::unreadable, 0.0, std::move(typed), errno, line};
   }
   return parse_number(std::move(typed), line);
 }

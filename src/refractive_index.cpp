@@ -185,7 +185,7 @@ constexpr int walk_step_limit = 2;
 // The double nearest to a positive root r, from a candidate next to it, by
 // asking `root_is_above(m)`, an exact test of r > m, at the midpoints m
 // between neighbouring doubles. The root is never a midpoint itself, so
-// there is no tie to break (see exact_parts).
+// there is no tie to break (see ExactTests).
 template <typename RootIsAbove>
 double nearest_double(double candidate, RootIsAbove root_is_above) {
   const auto midpoint_above = [](double value) {
