@@ -1,14 +1,15 @@
 // Double-double arithmetic: a value held as the unevaluated sum hi + lo of
 // two doubles, about 106 bits, from IEEE basic operations alone. The
 // error-free transformations (TwoSum, a split, Dekker's product) are exact
-// only with every operation rounded once to double: no fused multiply-add
-// (-ffp-contract=off) and, on 32-bit x86, SSE2 rather than the x87's 80-bit
-// registers.
+// only with every operation rounded once to double (see rounded_once.hpp):
+// each rounded product that is also subtracted passes through rounded().
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "rounded_once.hpp"
 
 namespace permittivity {
 
@@ -42,23 +43,29 @@ struct DoubleDouble {
   return {hi, a - hi};
 }
 
-// Dekker: hi + lo == a * b within u^2 / 2 of it, for normal a and b whose
-// exponents add up to at least -969, so that no partial product underflows:
-// of the partial products only lo * lo, of up to 54 bits, is rounded, and it
-// is below 2^-52 of the product.
+// Dekker: hi + lo == a * b within 4u^2 of it (u = 2^-53), for normal a and b
+// whose exponents add up to at least -918, so that no partial product
+// underflows. The partial products x.hi * y.hi, x.hi * y.lo and x.lo * y.hi
+// are exact and so are the sums up to them (Dekker's lemma); only x.lo * y.lo,
+// of up to 54 bits, is rounded, and the last sum. Each lo is below 2^-25 of
+// its factor, as the split clears 27 bits, so x.lo * y.lo is below 2^-50 of
+// the product and its rounding below 2^-104 = 2u^2; the last sum, within
+// u/2 of an error of at most u/2 of the product (plus the rest), below
+// u^2/4 + ...: 4u^2 with room.
 [[nodiscard]] inline DoubleDouble two_product(double a, double b) {
-  const double product = a * b;
+  const double product = rounded(a * b);
   const DoubleDouble x = split(a);
   const DoubleDouble y = split(b);
-  const double error = (((x.hi * y.hi) - product) + (x.hi * y.lo) + (x.lo * y.hi)) + (x.lo * y.lo);
+  const double error =
+      (((x.hi * y.hi) - product) + (x.hi * y.lo) + (x.lo * y.hi)) + rounded(x.lo * y.lo);
   return {product, error};
 }
 
 // The same for a * a, with one split.
 [[nodiscard]] inline DoubleDouble two_square(double a) {
-  const double square = a * a;
+  const double square = rounded(a * a);
   const DoubleDouble x = split(a);
-  const double error = (((x.hi * x.hi) - square) + (2.0 * (x.hi * x.lo))) + (x.lo * x.lo);
+  const double error = (((x.hi * x.hi) - square) + (2.0 * (x.hi * x.lo))) + rounded(x.lo * x.lo);
   return {square, error};
 }
 

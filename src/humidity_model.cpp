@@ -1,5 +1,7 @@
 #include "humidity_model.hpp"
 
+#include "rounded_once.hpp"
+
 namespace permittivity {
 namespace {
 
@@ -15,11 +17,11 @@ constexpr HumidityCubic loss_part_cubic{0.02, 0.000371, 2.76e-6};
 
 // The terms are added one by one in this order, each power built as h times
 // the coefficient and then times h again, so that every platform rounds the
-// same intermediate values.
+// same intermediate values; each term is rounded before it is added.
 double corrected_part(double part_at_0, double h, const HumidityCubic& cubic) {
-  const double with_linear = part_at_0 + (h * cubic.linear);
-  const double with_quadratic = with_linear - ((h * cubic.quadratic) * h);
-  return with_quadratic + (((h * cubic.cubic) * h) * h);
+  const double with_linear = part_at_0 + rounded(h * cubic.linear);
+  const double with_quadratic = with_linear - rounded((h * cubic.quadratic) * h);
+  return with_quadratic + rounded(((h * cubic.cubic) * h) * h);
 }
 
 }  // namespace

@@ -12,9 +12,10 @@ namespace permittivity {
 [[nodiscard]] std::complex<double> permittivity_at_humidity(std::complex<double> base,
                                                             int humidity_percent);
 
-// The complex refractive index n = sqrt(eps), the principal root of a finite
-// permittivity, each part correctly rounded: the double nearest to the exact
-// value, the same on every platform.
+// The complex refractive index n = sqrt(eps), the principal root, each part
+// of a finite permittivity's root correctly rounded: the double nearest to
+// the exact value, the same on every platform. Infinities and NaN give C's
+// csqrt's special values (C11 Annex G).
 [[nodiscard]] std::complex<double> refractive_index(std::complex<double> eps);
 
 }  // namespace permittivity

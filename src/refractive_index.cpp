@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "double_double.hpp"
 #include "exact_number.hpp"
 #include "humidity_model.hpp"
 #include "root_paths.hpp"
+#include "rounded_once.hpp"
 
 namespace permittivity {
 namespace {
@@ -139,7 +141,7 @@ RootParts estimated_parts(double a, double b) {
   const double reciprocal = 1.0 / e;
   const int j = -binary_exponent(b);
   const double n = 0.5 * scaled(b, j);
-  const double q = n * reciprocal;
+  const double q = rounded(n * reciprocal);
 
   // |eps| = m + c_m, from the residual alpha^2 + beta^2 - m^2.
   const DoubleDouble m_squared = two_square(m);
@@ -148,12 +150,13 @@ RootParts estimated_parts(double a, double b) {
                               (0.5 / m);
   // L = e + c_L, from the residual (alpha + |eps|) / 2 - e^2.
   const DoubleDouble e_squared = two_square(e);
-  const double e_correction =
+  const double e_correction = rounded(
       (((half_sum.hi - e_squared.hi) - e_squared.lo) + (half_sum.lo + (0.5 * m_correction))) *
-      (0.5 * reciprocal);
+      (0.5 * reciprocal));
   // S = q + c_S, from the residual n - q L = n - q e - q c_L.
   const DoubleDouble q_e = two_product(q, e);
-  const double q_correction = (((n - q_e.hi) - q_e.lo) - (q * e_correction)) * reciprocal;
+  const double q_correction =
+      rounded((((n - q_e.hi) - q_e.lo) - rounded(q * e_correction)) * reciprocal);
 
   const DoubleDouble larger = fast_two_sum(e, e_correction);
   const DoubleDouble smaller = fast_two_sum(q, q_correction);
@@ -258,6 +261,24 @@ struct ExactTests {
   return walked;
 }
 
+// The principal root of x + iy where a part is infinite or NaN, as C's
+// csqrt gives it (C11 Annex G.6.4.2): an infinite imaginary part wins over
+// everything, NaN and the other infinities follow the limits along each axis.
+std::complex<double> root_of_non_finite(double x, double y) {
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  if (std::isinf(y)) {
+    return {infinity, y};
+  }
+  if (std::isinf(x)) {
+    if (x > 0.0) {
+      return {x, std::isnan(y) ? y : std::copysign(0.0, y)};
+    }
+    return {std::isnan(y) ? nan : 0.0, std::copysign(infinity, y)};
+  }
+  return {nan, nan};
+}
+
 }  // namespace
 
 namespace detail {
@@ -265,6 +286,9 @@ namespace detail {
 RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
   const double x = eps.real();
   const double y = eps.imag();
+  if (!std::isfinite(x) || !std::isfinite(y)) {
+    return {root_of_non_finite(x, y), 0};
+  }
   const double a = std::fabs(x);
   const double b = std::fabs(y);
   double larger = 0.0;

@@ -201,6 +201,66 @@ INSTANTIATE_TEST_SUITE_P(
                  {0x1.fffffc00001c0p-262, 0x1.000001fffff60p-250}}),
     case_name);
 
+// C11 Annex G.6.4.2, csqrt of infinities and NaN: an infinite imaginary part
+// gives +inf + i inf whatever the real part (NaN too); -inf + iy gives
+// +0 + i inf and +inf + iy gives +inf + i0 for finite y; NaN in a part
+// gives NaN but where an infinity decides. The conjugate's root is the
+// root's conjugate. Expected NaN parts are checked as NaN alone.
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+struct SpecialCase {
+  const char* name;
+  Complex eps;
+  Complex expected;
+  bool any_sign_of_imaginary;  // "NaN +- i inf": the sign is left open
+};
+
+void PrintTo(const SpecialCase& special, std::ostream* os) { *os << special.name; }
+
+class RefractiveIndexOfNonFinite : public testing::TestWithParam<SpecialCase> {};
+
+void ExpectSamePart(double actual, double expected, bool any_sign) {
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(actual)) << actual;
+  } else if (any_sign) {
+    EXPECT_EQ(std::fabs(actual), std::fabs(expected));
+  } else {
+    ExpectSameDouble(actual, expected);
+  }
+}
+
+TEST_P(RefractiveIndexOfNonFinite, GivesAnnexGsValueAndItsConjugate) {
+  const SpecialCase& c = GetParam();
+  const Complex n = refractive_index(c.eps);
+  ExpectSamePart(n.real(), c.expected.real(), false);
+  ExpectSamePart(n.imag(), c.expected.imag(), c.any_sign_of_imaginary);
+  const Complex conjugate = refractive_index(std::conj(c.eps));
+  ExpectSamePart(conjugate.real(), c.expected.real(), false);
+  ExpectSamePart(conjugate.imag(), -c.expected.imag(), c.any_sign_of_imaginary);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnnexG, RefractiveIndexOfNonFinite,
+    testing::Values(SpecialCase{"finite_plus_i_inf", {1, inf}, {inf, inf}, false},
+                    SpecialCase{"zero_plus_i_inf", {0, inf}, {inf, inf}, false},
+                    SpecialCase{"minus_inf_plus_i_inf", {-inf, inf}, {inf, inf}, false},
+                    SpecialCase{"plus_inf_plus_i_inf", {inf, inf}, {inf, inf}, false},
+                    SpecialCase{"nan_plus_i_inf", {nan, inf}, {inf, inf}, false},
+                    SpecialCase{"finite_plus_i_nan", {1, nan}, {nan, nan}, false},
+                    SpecialCase{"zero_plus_i_nan", {0, nan}, {nan, nan}, false},
+                    SpecialCase{"minus_inf_plus_i_finite", {-inf, 1}, {0, inf}, false},
+                    SpecialCase{"minus_inf_plus_i_zero", {-inf, 0}, {0, inf}, false},
+                    SpecialCase{"plus_inf_plus_i_finite", {inf, 1}, {inf, 0}, false},
+                    SpecialCase{"plus_inf_plus_i_zero", {inf, 0}, {inf, 0}, false},
+                    SpecialCase{"minus_inf_plus_i_nan", {-inf, nan}, {nan, inf}, true},
+                    SpecialCase{"plus_inf_plus_i_nan", {inf, nan}, {inf, nan}, false},
+                    SpecialCase{"nan_plus_i_finite", {nan, 1}, {nan, nan}, false},
+                    SpecialCase{"nan_plus_i_zero", {nan, 0}, {nan, nan}, false},
+                    SpecialCase{"nan_plus_i_nan", {nan, nan}, {nan, nan}, false},
+                    SpecialCase{"huge_finite_plus_i_inf", {max_double, inf}, {inf, inf}, false}),
+    case_name);
+
 TEST(RefractiveIndexSign, LossOfEitherSignGivesNPrimePrimeOfThatSign) {
   for (const double loss : {1e-300, 0.1, 5.0, 1e300}) {
     EXPECT_GT(refractive_index({2, loss}).imag(), 0.0) << loss;

@@ -97,4 +97,135 @@ inline std::vector<Complex> next_to_midpoints(int count) {
   return inputs;
 }
 
+// A double d next to the square of a midpoint m = M 2^-53 between doubles in
+// [1, 2), for any odd M, not only 2^53 + r: d = N 2^-52 with
+// M^2 = N 2^54 + c (sqrt(d) just below m) or M^2 = N 2^54 - c (just above),
+// for a small c. M is a root of +-c modulo 2^54, found 2-adically; then
+// |m^2 - d| = c 2^-106 and sqrt(d) lies within c 2^-107 of m.
+struct NearMidpointSquare {
+  double d;
+  double c;                  // m^2 - d is c 2^-106 ...
+  bool root_below_midpoint;  // ... with this sign
+};
+
+// x with x^2 = c modulo 2^64, for c = 1 modulo 8: Hensel's lifting, a bit at
+// a time (the unsigned arithmetic wraps modulo 2^64).
+inline std::uint64_t two_adic_root(std::uint64_t c) {
+  std::uint64_t x = 1;
+  for (unsigned bit = 3; bit < 64; ++bit) {
+    if ((((x * x) - c) >> bit) & 1U) {
+      x += std::uint64_t{1} << (bit - 1);
+    }
+  }
+  return x;
+}
+
+// Every such d for c from 1 up, as many as asked for: c = 1 modulo 8 gives
+// roots below the midpoints, c = 7 modulo 8 above.
+inline std::vector<NearMidpointSquare> near_midpoint_squares(std::size_t count) {
+  constexpr std::uint64_t bit_54 = std::uint64_t{1} << 54U;
+  constexpr std::uint64_t bit_53 = std::uint64_t{1} << 53U;
+  constexpr std::uint64_t low_27 = (std::uint64_t{1} << 27U) - 1;
+  std::vector<NearMidpointSquare> squares;
+  for (std::uint64_t c = 1; squares.size() < count; c += 2) {
+    const bool below = c % 8 == 1;
+    if (!below && c % 8 != 7) {
+      continue;
+    }
+    const std::uint64_t x = two_adic_root(below ? c : (0 - c)) % bit_54;
+    for (const std::uint64_t root :
+         {x, bit_54 - x, (x + bit_53) % bit_54, bit_54 - ((x + bit_53) % bit_54)}) {
+      if (root < bit_53 || root >= bit_54 || squares.size() >= count) {
+        continue;
+      }
+      // N = (M^2 -+ c) / 2^54 in 64-bit pieces: M = h 2^27 + l.
+      const std::uint64_t h = root >> 27U;
+      const std::uint64_t l = root & low_27;
+      const std::uint64_t t = 2 * h * l;
+      const std::uint64_t low = ((t & low_27) << 27U) + (l * l);
+      const std::uint64_t n = (h * h) + (t >> 27U) + ((below ? low - c : low + c) >> 54U);
+      const double d = static_cast<double>(n) * 0x1p-52;
+      if (static_cast<std::uint64_t>(d * 0x1p52) == n) {  // N fits a double
+        squares.push_back({d, static_cast<double>(c), below});
+      }
+    }
+  }
+  return squares;
+}
+
+// Random signs and a random power of four, which keeps every root's digits.
+class ScaledSigns {
+ public:
+  ScaledSigns(std::uint64_t seed, int max_exponent)
+      : bits_(seed), exponent_(-max_exponent, max_exponent) {}
+  Complex operator()(double real, double imag) {
+    const int scale = 2 * exponent_(bits_);
+    return {std::ldexp(coin_(bits_) != 0 ? -real : real, scale),
+            std::ldexp(coin_(bits_) != 0 ? -imag : imag, scale)};
+  }
+
+ private:
+  std::mt19937_64 bits_;
+  std::uniform_int_distribution<int> exponent_;
+  std::uniform_int_distribution<int> coin_{0, 1};
+};
+
+// The larger part L, about sqrt(|eps'| + eps''^2 / (4 |eps'|)), moves by far
+// less than its last bit with a tiny eps'': with eps' = d below a midpoint m,
+// eps'' = 2 sqrt(d c) 2^-53 lifts L to within about c 2^-160 of m.
+inline std::vector<Complex> tiny_loss_tunes_larger(std::size_t count) {
+  ScaledSigns scaled(17, 250);
+  std::vector<Complex> inputs;
+  for (const NearMidpointSquare& square : near_midpoint_squares(2 * count)) {
+    if (square.root_below_midpoint && inputs.size() < count) {
+      inputs.push_back(scaled(square.d, 2.0 * std::sqrt(square.d * square.c) * 0x1p-53));
+    }
+  }
+  return inputs;
+}
+
+// With eps'' = 2d both parts are sqrt(d); a tiny eps' = 2c 2^-106 moves L up
+// and S down by c 2^-107, onto m: L where sqrt(d) lies below it, S where
+// above.
+inline std::vector<Complex> tiny_real_tunes_either(std::size_t count) {
+  ScaledSigns scaled(29, 250);
+  std::vector<Complex> inputs;
+  for (const NearMidpointSquare& square : near_midpoint_squares(count)) {
+    inputs.push_back(scaled(2.0 * square.c * 0x1p-106, 2.0 * square.d));
+  }
+  return inputs;
+}
+
+// The same squares as the pure loss 2d (both parts next to m) and as d with a
+// loss far below its last bit (the larger part next to m).
+inline std::vector<Complex> two_adic_midpoints(std::size_t count) {
+  ScaledSigns scaled(31, 400);
+  std::vector<Complex> inputs;
+  for (const NearMidpointSquare& square : near_midpoint_squares(count)) {
+    inputs.push_back(inputs.size() % 2 == 0 ? scaled(0.0, 2.0 * square.d)
+                                            : scaled(square.d, square.d * 0x1p-100));
+  }
+  return inputs;
+}
+
+// With eps' = 4^p the larger part is 2^p but for a term far below its last
+// bit, and S = eps'' 2^-(p+1) less than that term: with eps'' an odd multiple
+// of 2^(p-1074), S lies just below a midpoint between subnormals.
+inline std::vector<Complex> loss_tunes_subnormal_smaller(std::size_t count) {
+  std::mt19937_64 bits(37);
+  std::uniform_int_distribution<int> exponent(0, 500);
+  std::uniform_int_distribution<std::uint64_t> odd_part(0, (std::uint64_t{1} << 51U) - 1);
+  std::uniform_int_distribution<int> width(1, 51);
+  std::uniform_int_distribution<int> coin(0, 1);
+  std::vector<Complex> inputs;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int p = exponent(bits);
+    const auto odd = static_cast<double>(((odd_part(bits) >> (51 - width(bits))) * 2) + 1);
+    const double real = std::ldexp(1.0, 2 * p);
+    const double imag = std::ldexp(odd, p - 1074);
+    inputs.emplace_back(coin(bits) != 0 ? -real : real, coin(bits) != 0 ? -imag : imag);
+  }
+  return inputs;
+}
+
 }  // namespace permittivity::root_inputs

@@ -63,6 +63,31 @@ TEST(RootPaths, RootsNextToMidpointsTakeTheWalk) {
   EXPECT_EQ(counts.walked, counts.inputs);
 }
 
+// Inputs whose root has a part within about 2^-90 of its size of a midpoint
+// or much closer, each construction moving one part by far less than its last
+// bit: the fast path must leave to the walk what its bound cannot decide, and
+// agree with it on everything else.
+TEST(RootPaths, TinyLossTuningTheLargerPartAgreesWithTheWalk) {
+  const PathCounts counts = expect_fast_equals_exact(root_inputs::tiny_loss_tunes_larger(4000));
+  EXPECT_EQ(counts.walked, counts.inputs);
+}
+
+TEST(RootPaths, TinyRealPartTuningEitherPartAgreesWithTheWalk) {
+  const PathCounts counts = expect_fast_equals_exact(root_inputs::tiny_real_tunes_either(4000));
+  EXPECT_GT(counts.walked, counts.inputs / 2);
+}
+
+TEST(RootPaths, TwoAdicMidpointsAgreeWithTheWalk) {
+  const PathCounts counts = expect_fast_equals_exact(root_inputs::two_adic_midpoints(4000));
+  EXPECT_GT(counts.walked, counts.inputs / 2);
+}
+
+TEST(RootPaths, LossTuningASubnormalSmallerPartAgreesWithTheWalk) {
+  const PathCounts counts =
+      expect_fast_equals_exact(root_inputs::loss_tunes_subnormal_smaller(4000));
+  EXPECT_EQ(counts.walked, counts.inputs);
+}
+
 TEST(RootPaths, TheWalkDecidesEveryPartWhenAsked) {
   EXPECT_EQ(refractive_index_by({3, 4}, RootPath::exact_only).parts_walked, 2);
   EXPECT_EQ(refractive_index_by({3, 4}, RootPath::fast_where_proven).parts_walked, 0);
