@@ -46,12 +46,11 @@ struct DoubleDouble {
 // Dekker: hi + lo == a * b within 4u^2 of it (u = 2^-53), for normal a and b
 // whose exponents add up to at least -918, so that no partial product
 // underflows. The partial products x.hi * y.hi, x.hi * y.lo and x.lo * y.hi
-// are exact and so are the sums up to them (Dekker's lemma); only x.lo * y.lo,
-// of up to 54 bits, is rounded, and the last sum. Each lo is below 2^-25 of
-// its factor, as the split clears 27 bits, so x.lo * y.lo is below 2^-50 of
-// the product and its rounding below 2^-104 = 2u^2; the last sum, within
-// u/2 of an error of at most u/2 of the product (plus the rest), below
-// u^2/4 + ...: 4u^2 with room.
+// are exact, and so are the sums up to them (Dekker's lemma); only
+// x.lo * y.lo, of up to 54 bits, is rounded, and the last sum. Each lo is
+// below 2^-25 of its factor, as the split clears 27 bits: x.lo * y.lo is
+// below 2^-50 of the product and its rounding below 2u^2; the last sum, of a
+// value below u of the product, rounds within u^2 more.
 [[nodiscard]] inline DoubleDouble two_product(double a, double b) {
   const double product = rounded(a * b);
   const DoubleDouble x = split(a);

@@ -52,9 +52,10 @@ int binary_exponent(double value) {
   return static_cast<int>(bits >> 52U) - 1023 - offset;
 }
 
-// Both parts are computed within 2^-100 of their value (see
-// estimated_parts); the test leaves a margin of 2^-90: a value that clears
-// the nearest midpoint by that much rounds to a known double.
+// Both parts are computed within 2^-97 of their value (proved, see
+// estimated_parts); the test leaves a margin of 2^-90, 128 times that: a
+// value that clears the nearest midpoint by that much rounds to a known
+// double, whatever the rounding of the test's own sum.
 constexpr double proven_margin = 0x1p-90;
 
 struct Rounded {
@@ -104,19 +105,22 @@ struct RootParts {
 // |eps| and A + |eps| by less than 2^-448 of their value, and its square
 // could underflow.
 //
-// The error, with u = 2^-53 (each bound generous): alpha^2 + beta^2 is held
-// exactly, but for u^2/2 of each square (two_square); m = sqrt of its high
-// part is within 1.5u of |eps| and e within 2.3u of L. The residual of m,
-// formed within 8u^2 of its value (the subtraction of m^2 is exact by
-// Sterbenz's lemma, the rest are terms below 3u of alpha^2 + beta^2, each
-// rounded once), and the Newton step, whose quadratic term is below 1.2u^2,
-// give |eps| within 9u^2, and so (alpha + |eps|) / 2 within 9u^2 of it, as
-// that is at least |eps| / 2. Likewise the step from e leaves 11u^2 from its
-// residual, 3.2u^2 from its quadratic term and 4.5u^2 from that sum: L
-// within 20u^2. For S, q = n / e rounded is within 4.3u of S, the residual
-// n - q L is exact but for the roundings of terms below 5u of n and the
-// 20u^2 of L, and its product with 1 / e, within 3.3u of 1 / L, adds 19u^2:
-// S within 52u^2, below 2^-100.
+// The error, with u = 2^-53, step by step to first order. two_square and
+// two_product are within 4u^2 of the exact product (see double_double.hpp),
+// so alpha^2 + beta^2 is held within 8u^2 of its value. Of the plain
+// estimates, m is within 2u of |eps| (the rounded sum of the squares within
+// 2u, halved by the root, and the root's own rounding), e within 2.5u of L
+// (the sum with m within 3u, halved, and the root's rounding), 1 / e within
+// 3.5u of 1 / L and q within 4.5u of S. Each correction is its residual over
+// the derivative: the residual is formed exactly (the subtraction of the
+// squares by Sterbenz's lemma, the rest by the error-free transformations)
+// but for the roundings of terms of a few u of the value, which leave a few
+// u^2; the Newton step leaves its quadratic term (x - m)^2 / (2m), 2u^2 for
+// |eps| and 3.1u^2 for L; the error of |eps| carries into L halved, that of
+// L into S whole. proofs/root_error_bound.g proves the whole chain with Gappa
+// for the scaled ranges here: |eps| within 2^-99 of its value, L within
+// 2^-99 and S within 2^-97, relative (interval bounds, wider than the first-
+// order sums). The final Fast2Sum of each part is exact.
 RootParts estimated_parts(double a, double b) {
   const int top = binary_exponent(a > b ? a : b);
   const int k = 537 - ((top + 1074) / 2);  // -floor(top / 2), without a branch

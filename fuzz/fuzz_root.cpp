@@ -1,0 +1,50 @@
+// libFuzzer over the refractive index: any two bit patterns as eps' and
+// eps'', infinities, NaN and subnormals included. The fast path must agree
+// bit for bit with the exact walk, and every answer must be a principal
+// root: n' never negative, n'' with the sign of eps''.
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "humidity_model.hpp"
+#include "root_paths.hpp"
+
+namespace {
+
+double double_at(const std::uint8_t* data) {
+  double value = 0.0;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+bool same_bits(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size != 2 * sizeof(double)) {
+    return -1;
+  }
+  const std::complex<double> eps{double_at(data), double_at(data + sizeof(double))};
+  using permittivity::detail::RootPath;
+  const auto fast = permittivity::detail::refractive_index_by(eps, RootPath::fast_where_proven);
+  const auto exact = permittivity::detail::refractive_index_by(eps, RootPath::exact_only);
+  if (!same_bits(fast.root.real(), exact.root.real()) ||
+      !same_bits(fast.root.imag(), exact.root.imag())) {
+    std::abort();
+  }
+  const std::complex<double> n = permittivity::refractive_index(eps);
+  if (std::signbit(n.real()) && !std::isnan(n.real())) {
+    std::abort();
+  }
+  if (!std::isnan(eps.imag()) && !std::isnan(n.imag()) &&
+      std::signbit(n.imag()) != std::signbit(eps.imag())) {
+    std::abort();
+  }
+  return 0;
+}
