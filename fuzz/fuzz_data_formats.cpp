@@ -23,13 +23,21 @@ void require(bool condition) {
   }
 }
 
-bool is_finite_number(const std::string& field) {
+// Every field is a number that reads back as a finite double, but for the
+// correctly rounded decimal of fewer than 17 digits of a double next to the
+// largest, which can lie above it (1.797693134862316e+308 at 16 digits).
+bool is_written_number(const std::string& field, int digits) {
   char* end = nullptr;
   const double value = std::strtod(field.c_str(), &end);
-  return !field.empty() && end == field.c_str() + field.size() && std::isfinite(value);
+  if (field.empty() || end != field.c_str() + field.size()) {
+    return false;
+  }
+  const bool rounded_past_the_largest =
+      digits >= 1 && digits < 17 && std::isinf(value) && field.find('e') != std::string::npos;
+  return std::isfinite(value) || rounded_past_the_largest;
 }
 
-void check_rows(const std::string& out, char separator, std::size_t materials) {
+void check_rows(const std::string& out, char separator, int digits, std::size_t materials) {
   std::istringstream lines(out);
   std::string line;
   require(std::getline(lines, line) && line.find("material") == 0);
@@ -39,7 +47,7 @@ void check_rows(const std::string& out, char separator, std::size_t materials) {
     std::string field;
     std::size_t count = 0;
     while (std::getline(fields, field, separator)) {
-      require(is_finite_number(field));
+      require(is_written_number(field, digits));
       if (count == 0) {
         require(field == std::to_string((rows / 11) + 1));
       }
@@ -80,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(writer.rows(++materials, material.base));
   }
   require(writer.flush());
-  check_rows(out.str(), options.format == permittivity::Format::csv ? ',' : '\t', materials);
+  check_rows(out.str(), options.format == permittivity::Format::csv ? ',' : '\t', options.digits,
+             materials);
   return 0;
 }
