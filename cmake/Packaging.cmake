@@ -10,7 +10,10 @@ if(WIN32)
   string(REPEAT "=" ${title_length} WINDOWS_README_UNDERLINE)
   configure_file(${PROJECT_SOURCE_DIR}/doc/README-Windows.txt.in
                  ${PROJECT_BINARY_DIR}/README-Windows.txt NEWLINE_STYLE CRLF @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/README-Windows.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt NEWLINE_STYLE CRLF
+                 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/README-Windows.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+          DESTINATION .)
 else()
   install(TARGETS permittivity RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Debian wants the manual page and the changelog compressed, without a time
@@ -45,9 +48,8 @@ set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 # The binary is stripped when linked; stripping it again would write the
 # time of packing into the Windows executable's header.
 set(CPACK_STRIP_FILES OFF)
-# 2026-12-20 12:00 UTC, the date of this version's changelog entry: the time
-# of every file in the packages unless SOURCE_DATE_EPOCH says otherwise.
-set(CPACK_PERMITTIVITY_RELEASE_TIME 1797768000)
+include(ReleaseTime)
+permittivity_release_time(CPACK_PERMITTIVITY_RELEASE_TIME)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86)

@@ -158,6 +158,42 @@ std::optional<std::string> take_value(int option, std::string_view value, Option
   }
 }
 
+// What is wrong with a long option that getopt_long refused, from the word
+// itself, so that every C library says the same: an abbreviation of several
+// options, a value given to one that takes none, or one missing.
+std::string long_option_complaint(std::string_view word) {
+  const std::string_view name = word.substr(2, word.find('=') - 2);
+  std::vector<const option*> candidates;
+  for (const option& candidate : long_options) {
+    if (candidate.name == nullptr) {
+      continue;
+    }
+    const std::string_view candidate_name = candidate.name;
+    if (candidate_name == name) {
+      candidates.assign(1, &candidate);
+      break;
+    }
+    if (candidate_name.substr(0, name.size()) == name) {
+      candidates.push_back(&candidate);
+    }
+  }
+  const std::string shown = "'--" + printable_excerpt(name) + "'";
+  if (candidates.empty()) {
+    return "unknown option " + quoted(word);
+  }
+  if (candidates.size() > 1) {
+    std::string names;
+    for (const option* candidate : candidates) {
+      names += (names.empty() ? "--" : ", --") + std::string(candidate->name);
+    }
+    return "option " + shown + " is ambiguous: " + names;
+  }
+  if (candidates.front()->has_arg == no_argument) {
+    return "option '--" + std::string(candidates.front()->name) + "' takes no value";
+  }
+  return "option " + quoted(word) + " needs a value";
+}
+
 CommandLine answered(Request request, std::string complaint = {}) {
   CommandLine command_line;
   command_line.request = request;
@@ -199,7 +235,9 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
       return answered(option == 'h' ? Request::help : Request::version);
     }
     std::optional<std::string> complaint;
-    if (option == ':') {
+    if ((option == ':' || option == '?') && last_word().rfind("--", 0) == 0) {
+      complaint = long_option_complaint(last_word()) + std::string(see_help);
+    } else if (option == ':') {
       complaint = "option " + quoted(last_word()) + " needs a value" + std::string(see_help);
     } else if (option == '?') {
       complaint = "unknown option " +

@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         // After --, an option is a file name.
         OptionsCase{{"--", "-f", "--help"}, Format::table, 6, every_ten, {"-f", "--help"}},
         // The last of a repeated option counts.
-        OptionsCase{{"-d", "2", "--digits=4"}, Format::table, 4, every_ten, {}}));
+        OptionsCase{{"-d", "2", "--digits=4"}, Format::table, 4, every_ten, {}},
+        // A unique abbreviation of a long option is that option.
+        OptionsCase{{"--dig=3", "--form=csv"}, Format::csv, 3, every_ten, {}},
+        OptionsCase{{"--hum", "50"}, Format::table, 6, {50}, {}}));
 
 struct RefusedCase {
   std::vector<std::string> arguments;
@@ -94,6 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"file", "-x"}, "unknown option \"-x\"" + see_help},
         RefusedCase{{"-f"}, "option \"-f\" needs a value" + see_help},
         RefusedCase{{"--digits"}, "option \"--digits\" needs a value" + see_help},
+        // Options that take no value, named in full however they were abbreviated.
+        RefusedCase{{"--version=1"}, "option '--version' takes no value" + see_help},
+        RefusedCase{{"--help=foo"}, "option '--help' takes no value" + see_help},
+        RefusedCase{{"--vers=1"}, "option '--version' takes no value" + see_help},
+        // An abbreviation of more than one option names them all.
+        RefusedCase{{"--h"}, "option '--h' is ambiguous: --help, --humidity" + see_help},
+        RefusedCase{{"--h=5"}, "option '--h' is ambiguous: --help, --humidity" + see_help},
+        RefusedCase{{"--verbose=1"}, "unknown option \"--verbose=1\"" + see_help},
         RefusedCase{{"--format=xml"},
                     "--format: \"xml\" is not a format; expected table, tsv or csv"},
         RefusedCase{{"-d", "0"},
@@ -119,6 +130,10 @@ struct AnswerCase {
   std::vector<std::string> arguments;
   Request request;
 };
+
+void PrintTo(const AnswerCase& answer, std::ostream* os) {
+  *os << testing::PrintToString(answer.arguments);
+}
 
 class ReadCommandLineAnswers : public testing::TestWithParam<AnswerCase> {};
 

@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -23,6 +24,16 @@ using Complex = std::complex<double>;
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+}  // namespace
+
+// A root as GoogleTest shows it: both parts in full, and how it was decided.
+void PrintTo(const RootResult& result, std::ostream* os) {
+  *os << std::hexfloat << result.root << std::defaultfloat << " (" << result.parts_walked
+      << " parts walked)";
+}
+
+namespace {
+
 struct PathCounts {
   int inputs = 0;
   int walked = 0;  // inputs with at least one part decided by the walk
@@ -36,7 +47,8 @@ PathCounts expect_fast_equals_exact(const std::vector<Complex>& inputs) {
     const RootResult exact = refractive_index_by(eps, RootPath::exact_only);
     EXPECT_TRUE(same_bits(fast.root.real(), exact.root.real()) &&
                 same_bits(fast.root.imag(), exact.root.imag()))
-        << std::hexfloat << eps << ": fast " << fast.root << ", exact " << exact.root;
+        << std::hexfloat << eps << ": fast " << testing::PrintToString(fast) << ", exact "
+        << testing::PrintToString(exact);
     ++counts.inputs;
     counts.walked += fast.parts_walked > 0 ? 1 : 0;
   }
