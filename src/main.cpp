@@ -12,12 +12,12 @@ int main(int argc, char* argv[]) {
   using permittivity::Request;
   const permittivity::CommandLine command_line =
       permittivity::read_command_line(std::vector<std::string>(argv + 1, argv + argc));
-  if (command_line.request == Request::help || command_line.request == Request::version) {
+  // Help, version and a usage error answer at once and never wait: whoever
+  // typed them is at a prompt that stays.
+  if (command_line.request != Request::run) {
     return permittivity::answer(command_line, std::cout, std::cerr);
   }
-  const int status = command_line.request == Request::usage_error
-                         ? permittivity::answer(command_line, std::cout, std::cerr)
-                         : permittivity::run(command_line.options, std::cout, std::cerr);
+  const int status = permittivity::run(command_line.options, std::cout, std::cerr);
   // A console window opened for the table, by a double-click or by a file
   // dropped on the program, stays until the table or the message has been
   // read. The data formats are for programs, which press no keys.

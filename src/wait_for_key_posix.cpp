@@ -69,8 +69,11 @@ void wait_in_raw_mode() {
 
 void wait_for_key() {
   // Only a person at a terminal can press a key; a pipe or a script is not
-  // kept waiting.
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 ||
+  // kept waiting. Nor is a shell's user: the terminal stays after the run.
+  // Only a terminal opened for the program (xterm -e, a desktop launcher,
+  // ssh -t host permittivity) closes with it, and there the program leads
+  // the terminal's session.
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 || getsid(0) != getpid() ||
       tcgetattr(STDIN_FILENO, &saved_terminal) != 0) {
     return;
   }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -38,6 +39,13 @@ void wait_for_key() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (GetConsoleMode(input, &mode) == 0 || GetConsoleMode(output, &mode) == 0) {
+    return;
+  }
+  // A console that other processes share, cmd's at a prompt or running a
+  // .bat file, stays when the program ends: only a console made for the
+  // program alone (a double-click, a dropped file, a shortcut) would close.
+  std::array<DWORD, 2> processes{};
+  if (GetConsoleProcessList(processes.data(), static_cast<DWORD>(processes.size())) != 1) {
     return;
   }
   // Keys typed ahead, such as a second line pasted with the values, must not

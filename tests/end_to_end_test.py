@@ -532,6 +532,12 @@ class KeyWaitOnTerminal(OnTerminal):
         self.assertTrue(self.seen.endswith(PRESS_ANY_KEY + b"\r\n"), "the key is not echoed")
         self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
 
+    def test_a_key_that_sends_several_bytes_ends_the_wait_once(self):
+        self.start_and_reach_the_wait(b"3 4\n")
+        os.write(self.terminal, b"\x1b[A")  # the up arrow
+        self.assert_exited_with(self.exit_status(), 0)
+        self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
+
     def test_end_of_input_key_ends_the_wait(self):
         self.start_and_reach_the_wait(b"3 4\n")
         os.write(self.terminal, b"\x04")  # Ctrl+D, end of input in line mode
@@ -566,13 +572,24 @@ class KeyWaitOnTerminal(OnTerminal):
         os.write(self.terminal, b" ")
         self.assert_exited_with(self.exit_status(), 1)
 
-    def test_unknown_option_still_waits(self):
+    def test_a_usage_error_does_not_wait(self):
         self.start(["--bogus"])
-        seen = read_until(self.terminal, PRESS_ANY_KEY)
-        self.assertNotIn(b"i*eps''", seen)
-        wait_for_raw_mode(self.terminal)
-        os.write(self.terminal, b"k")
+        seen = read_until_exit(self.terminal)
         self.assert_exited_with(self.exit_status(), 2)
+        self.assertIn(b'unknown option "--bogus"', seen)
+        self.assertNotIn(PRESS_ANY_KEY, seen)
+        self.assertNotIn(b"i*eps''", seen)
+
+    def test_a_program_that_does_not_lead_the_session_does_not_wait(self):
+        # sh leads the terminal's session here, as a shell at a prompt does;
+        # the command after the program keeps sh from exec'ing it.
+        self.start(command=["sh", "-c", shlex.join(PROGRAM) + '; exit "$?"'],)
+        read_until(self.terminal, b"i*eps'':")
+        os.write(self.terminal, b"1 0\n")
+        seen = read_until_exit(self.terminal)
+        self.assert_exited_with(self.exit_status(), 0)
+        self.assertTrue(seen.endswith(LAST_ROW_FOR_1_0 + b"\r\n"), seen[-200:])
+        self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
 
     def test_a_file_shows_its_table_and_waits(self):
         with tempfile.NamedTemporaryFile(suffix=".txt") as sample:
@@ -594,6 +611,21 @@ class KeyWaitOnTerminal(OnTerminal):
                 while os.waitpid(self.pid, os.WNOHANG) == (0, 0):
                     self.assertLess(time.monotonic(), deadline, "waits for a key")
                     time.sleep(0.05)
+
+
+def read_until_exit(terminal, seen=b""):
+    """All the program writes to the terminal until it closes it."""
+    while True:
+        ready = select.select([terminal], [], [], ANSWER_TIMEOUT)[0]
+        if not ready:
+            raise AssertionError("timed out: %r" % seen[-300:])
+        try:
+            chunk = os.read(terminal, 4096)
+        except OSError:  # EIO: the last writer has closed the terminal
+            return seen
+        if not chunk:
+            return seen
+        seen += chunk
 
 
 def wait_for_raw_mode(terminal, timeout=ANSWER_TIMEOUT):
@@ -635,45 +667,25 @@ class KeyWaitInAShell(unittest.TestCase):
         seen = seen[seen.index(b"\n") + 1:seen.rindex(self.SHELL_PROMPT)]
         return re.sub(rb"\x1b\[\?2004[hl]\r?", b"", seen)
 
-    def start_program_and_reach_the_wait(self, after=b""):
-        os.write(self.terminal, shlex.join(PROGRAM).encode() + after + b"\r")
+    def test_at_the_prompt_the_program_does_not_wait(self):
+        # The shell's window stays after the run: the shell is back at once.
+        os.write(self.terminal, shlex.join(PROGRAM).encode() + b"\r")
         read_until(self.terminal, b"i*eps'':")
         os.write(self.terminal, b"1 0\r")
-        read_until(self.terminal, PRESS_ANY_KEY)
-        wait_for_raw_mode(self.terminal)
-
-    def test_ctrl_z_and_fg_keep_the_terminal_and_the_wait(self):
-        self.start_program_and_reach_the_wait()
-        os.write(self.terminal, b"\x1a")  # Ctrl+Z
-        read_until(self.terminal, self.SHELL_PROMPT)
-        self.assertEqual(self.run_in_shell(b"stty -a"), self.line_mode)
-        os.write(self.terminal, b"fg\r")
-        # The shell names the job as it resumes it; the wait then takes the
-        # terminal again, from the shell's line mode, and says again what it
-        # waits for.
-        read_until(self.terminal, shlex.join(PROGRAM).encode() + b"\r\n" + PRESS_ANY_KEY)
-        wait_for_raw_mode(self.terminal, timeout=10)
-        os.write(self.terminal, b"#")  # one key, no Enter
         seen = read_until(self.terminal, self.SHELL_PROMPT)
-        self.assertNotIn(b"#", seen, "the key is echoed")
+        self.assertIn(LAST_ROW_FOR_1_0, seen)
+        self.assertNotIn(PRESS_ANY_KEY, seen)
         self.assertEqual(self.run_in_shell(b"echo status=$?"), b"status=0\r\n")
         self.assertEqual(self.run_in_shell(b"stty -a"), self.line_mode)
-
-    def test_a_key_that_sends_several_bytes_leaves_none_for_the_shell(self):
-        self.start_program_and_reach_the_wait(
-            b'; IFS= read -r -s -t 1 -n 8 left; echo "left=[$left]"')
-        os.write(self.terminal, b"\x1b[A")  # the up arrow
-        seen = read_until(self.terminal, self.SHELL_PROMPT)
-        self.assertIn(b"left=[]\r\n", seen)
 
 
 @unittest.skipIf(ON_WINDOWS or shutil.which("dash") is None, "needs dash's job control")
 class KeyWaitInDash(unittest.TestCase):
-    """dash, unlike bash, leaves the terminal as a stopped job had it."""
+    """dash, at whose prompt the program does not wait either."""
 
     SHELL_PROMPT = b"[dash]$ "
 
-    def test_the_terminal_is_in_line_mode_while_the_program_is_stopped(self):
+    def test_at_the_prompt_the_program_does_not_wait(self):
         pid, terminal = pty.fork()
         if pid == 0:
             try:
@@ -692,10 +704,9 @@ class KeyWaitInDash(unittest.TestCase):
         os.write(terminal, shlex.join(PROGRAM).encode() + b"\r")
         read_until(terminal, b"i*eps'':")
         os.write(terminal, b"1 0\r")
-        read_until(terminal, PRESS_ANY_KEY)
-        wait_for_raw_mode(terminal)
-        os.write(terminal, b"\x1a")  # Ctrl+Z
-        read_until(terminal, self.SHELL_PROMPT)
+        seen = read_until(terminal, self.SHELL_PROMPT)
+        self.assertIn(LAST_ROW_FOR_1_0, seen)
+        self.assertNotIn(PRESS_ANY_KEY, seen)
         modes = termios.tcgetattr(terminal)[3]
         self.assertEqual(modes & (termios.ICANON | termios.ECHO), termios.ICANON | termios.ECHO)
 
@@ -730,16 +741,40 @@ class PauseAtWindowsConsole(OnTerminal):
         os.write(self.terminal, b"1 0\r\n3 4\r\n")
         self.assert_pause_after_the_table(self.seen, wait_seconds=2)
 
+    def wine_user_environment(self, verb, *value):
+        subprocess.run(PROGRAM[:-1] + ["reg", verb, "HKCU\\Environment", "/v", "COMSPEC", *value,
+                                       "/f"], stdin=subprocess.DEVNULL, capture_output=True,
+                       check=True, timeout=ANSWER_TIMEOUT)
+
     def test_without_a_command_interpreter_the_console_waits(self):
-        # Wine takes COMSPEC from its registry, so it is set where Windows
-        # users set it: in cmd, which then starts the program.
-        program = "Z:" + os.path.abspath(PROGRAM[-1]).replace("/", "\\")
-        self.start(command=PROGRAM[:-1] + [
-            "cmd", "/c", "set COMSPEC=C:\\nowhere\\cmd.exe&& " + program])
+        # Wine takes COMSPEC from its registry: the user's environment there
+        # points it nowhere, for this test alone.
+        self.wine_user_environment("add", "/t", "REG_SZ", "/d", "C:\\nowhere\\cmd.exe")
+        self.addCleanup(self.wine_user_environment, "delete")
+        self.start()
         self.seen = read_until(self.terminal, b":")
         wait_for_raw_mode(self.terminal)
         os.write(self.terminal, b"1 0\r\n")
         self.assert_pause_after_the_table(self.seen)
+
+    def test_a_console_shared_with_cmd_does_not_wait(self):
+        # At a cmd prompt or in a .bat file the console is cmd's too and
+        # stays after the run.
+        program = "Z:" + os.path.abspath(PROGRAM[-1]).replace("/", "\\")
+        self.start(command=PROGRAM[:-1] + ["cmd", "/c", program])
+        self.seen = read_until(self.terminal, b":")
+        wait_for_raw_mode(self.terminal)
+        os.write(self.terminal, b"1 0\r\n")
+        seen = read_until_exit(self.terminal, self.seen)
+        self.assert_exited_with(self.exit_status(), 0)
+        self.assertIn(self.screen_text(LAST_ROW_FOR_1_0), self.screen_text(seen))
+        self.assertNotIn(b"Pressanykey", self.screen_text(seen))
+
+    def test_a_usage_error_does_not_wait_at_the_console(self):
+        self.start(["--bogus"])
+        seen = read_until_exit(self.terminal)
+        self.assert_exited_with(self.exit_status(), 2)
+        self.assertNotIn(b"Pressanykey", self.screen_text(seen))
 
     def test_piped_input_is_not_kept_waiting_at_the_console(self):
         self.start(input_bytes=b"1 0\r\n")

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs README.md's quick-start block as a user pastes it into a shell: its
+# lines on bash's standard input, which then ends, in a fresh clone of this
+# checkout (for the clone line's repository). Every line must work, and the
+# sample's table must come out whole.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The first indented block after the heading.
+block=$(awk '/^## Quick start/ { in_section = 1; next }
+             in_section && /^## / { exit }
+             in_section && /^    / { started = 1; print substr($0, 5); next }
+             in_section && started && !/^$/ { exit }' "$repo/README.md")
+[[ -n $block ]] || { echo "quick_start.sh: no quick-start block in README.md" >&2; exit 1; }
+block=${block//"<the project's repository>"/"$repo"}
+
+cd "$work"
+output=$(bash -e <<<"$block" 2>&1) || { echo "$output" | tail -n 40; exit 1; }
+last_row=$'100\t\t4.28\t1.15\t\t2.08708\t0.275505'
+if [[ $output != *"$last_row" ]]; then
+  echo "quick_start.sh: the block did not end with the table of 2.5 0.1:" >&2
+  echo "$output" | tail -n 20 >&2
+  exit 1
+fi
+echo "quick start: every line of the block ran, and the table came out whole"
