@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include "utf16.hpp"
 #else
 #include <unistd.h>
 #endif
@@ -25,7 +27,9 @@ long read_some(int descriptor, char* chars, unsigned count) {
 
 int open_for_reading(const char* path) {
 #ifdef _WIN32
-  return _open(path, _O_RDONLY | _O_BINARY);
+  // The name is UTF-8; Windows opens it by its UTF-16 form, every character
+  // as it is, which the ANSI functions would replace by a look-alike or "?".
+  return _wopen(utf16_from_utf8(path).c_str(), _O_RDONLY | _O_BINARY);
 #else
   return open(path, O_RDONLY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
 #endif

@@ -8,10 +8,17 @@
 #include "program.hpp"
 #include "wait_for_key.hpp"
 
-int main(int argc, char* argv[]) {
+#ifdef _WIN32
+#include <windows.h>
+
+#include "utf16.hpp"
+#endif
+
+namespace {
+
+int run_program(const std::vector<std::string>& arguments) {
   using permittivity::Request;
-  const permittivity::CommandLine command_line =
-      permittivity::read_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  const permittivity::CommandLine command_line = permittivity::read_command_line(arguments);
   // Help, version and a usage error answer at once and never wait: whoever
   // typed them is at a prompt that stays.
   if (command_line.request != Request::run) {
@@ -26,3 +33,28 @@ int main(int argc, char* argv[]) {
   }
   return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as UTF-16, so that a file name in any script reaches the
+// program as it was given, not as the ANSI code page can spell it. Messages
+// name files in UTF-8, which the console is given as the characters they
+// are.
+int wmain(int argc, wchar_t* argv[]) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    arguments.push_back(permittivity::utf8_from_utf16(argv[i]));
+  }
+  permittivity::ConsoleText error_text(GetStdHandle(STD_ERROR_HANDLE));
+  std::cerr.rdbuf(&error_text);
+  const int status = run_program(arguments);
+  std::cerr.flush();
+  std::cerr.rdbuf(nullptr);
+  return status;
+}
+#else
+int main(int argc, char* argv[]) {
+  return run_program(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

@@ -249,6 +249,37 @@ class Files(WithFiles):
                          (1, b"", b"permittivity: /?: No such file or directory\n"))
 
 
+class FileNames(WithFiles):
+    """Names in any script reach the file system as they were given; on
+    Windows through UTF-16, not the ANSI code page."""
+
+    NAMES = ("ε_Probe.txt", "Проба.txt", "样品.txt", "my sample.txt",
+             os.path.join("Messungen Δ", "probe.txt"))
+
+    def test_each_file_is_read_by_the_name_given(self):
+        # Spelt in the ANSI code page 1252, ε is e: a file of that name must
+        # not be read instead.
+        self.file("e_Probe.txt", b"9 0\n")
+        os.mkdir(os.path.join(self.folder, "Messungen Δ"))
+        for number, name in enumerate(self.NAMES, start=1):
+            with self.subTest(name=name):
+                self.file(name, b"%d 0\n" % number)
+                status, out, err = run(None, ["-f", "csv", "--humidity=0", name],
+                                       cwd=self.folder, stdin=subprocess.DEVNULL)
+                self.assertEqual((status, err), (0, b""))
+                self.assertEqual(out.split(b"\n")[1], b"1,%d,0,0,%d,0,%s,0" % (
+                    number, number, {1: b"1", 2: b"1.4142135623730951", 3: b"1.7320508075688772",
+                                     4: b"2", 5: b"2.23606797749979"}[number]))
+
+    def test_a_missing_file_is_named_as_given(self):
+        for name in self.NAMES:
+            with self.subTest(name=name):
+                status, _, err = run(None, [name], cwd=self.folder, stdin=subprocess.DEVNULL)
+                self.assertEqual(status, 1)
+                self.assertEqual(err, b"permittivity: " + name.encode() +
+                                 b": No such file or directory\n")
+
+
 def csv_rows(out, format_name):
     return list(csv.reader(io.StringIO(out.decode("ascii")),
                            delimiter="\t" if format_name == "tsv" else ","))
@@ -769,6 +800,17 @@ class PauseAtWindowsConsole(OnTerminal):
         self.assert_exited_with(self.exit_status(), 0)
         self.assertIn(self.screen_text(LAST_ROW_FOR_1_0), self.screen_text(seen))
         self.assertNotIn(b"Pressanykey", self.screen_text(seen))
+
+    def test_a_file_name_shows_at_the_console_as_given(self):
+        # Written to the console as its characters, whatever the code page.
+        name = "Проба ε 样品.txt"
+        self.start([os.path.join(tempfile.gettempdir(), "permittivity-missing", name)])
+        self.seen = self.read_screen_until(b"Pressanykeytocontinue...")
+        self.assertIn(self.screen_text(name.encode() + b": No such file or directory"),
+                      self.screen_text(self.seen))
+        wait_for_raw_mode(self.terminal)
+        os.write(self.terminal, b"k")
+        self.assert_exited_with(self.exit_status(), 1)
 
     def test_a_usage_error_does_not_wait_at_the_console(self):
         self.start(["--bogus"])
