@@ -532,7 +532,9 @@ class OnTerminal(unittest.TestCase):
 
 class OutputRedirectedAtTerminal(OnTerminal):
     def test_output_redirected_to_a_file_neither_waits_nor_prompts_for_a_key(self):
-        output_file = os.path.join(tempfile.mkdtemp(), "out.txt")
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        output_file = os.path.join(folder, "out.txt")
         self.start(output_file=output_file)
         if ON_WINDOWS:  # Wine's console reads keys once it has the terminal in raw mode
             wait_for_raw_mode(self.terminal)
