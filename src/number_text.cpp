@@ -1,5 +1,7 @@
 #include "number_text.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -136,36 +138,77 @@ void append_escaped(std::string& shown, unsigned char byte) {
   shown.push_back(hex_digits[byte & 0xfU]);
 }
 
-bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+// The length of the well-formed UTF-8 sequence at the start of `text`, and
+// its code point; 0 where the bytes are not one (a stray continuation byte,
+// an overlong form, a surrogate, beyond U+10FFFF, or cut short).
+struct Utf8Sequence {
+  std::size_t length;
+  char32_t code_point;
+};
+
+Utf8Sequence utf8_sequence(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) {
+    return {1, lead};
+  }
+  const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+  if (length == 0 || length > text.size()) {
+    return {0, 0};
+  }
+  char32_t code_point = lead & (0x7fU >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xc0U) != 0x80U) {
+      return {0, 0};
+    }
+    code_point = (code_point << 6U) | (byte & 0x3fU);
+  }
+  constexpr std::array<char32_t, 5> smallest{0, 0, 0x80, 0x800, 0x10000};
+  if (code_point < smallest[length] || code_point > 0x10ffff ||
+      (code_point >= 0xd800 && code_point <= 0xdfff)) {
+    return {0, 0};
+  }
+  return {length, code_point};
+}
+
+// Characters that would drive a terminal or hide or reorder the text around
+// them: C0 and C1 controls, DEL, and the invisible and bidirectional
+// formatting characters.
+bool is_hidden_or_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x200b && c <= 0x200f) ||
+         (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0xfeff;
+}
 
 }  // namespace
 
-std::string printable_excerpt(std::string_view typed) {
-  constexpr std::size_t shown_length = 40;
+std::string printable_text(std::string_view text) {
   std::string shown;
-  for (const char c : typed.substr(0, shown_length)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (is_control(byte) || byte >= 0x80) {
-      append_escaped(shown, byte);
+  while (!text.empty()) {
+    const Utf8Sequence sequence = utf8_sequence(text);
+    const std::size_t length = sequence.length == 0 ? 1 : sequence.length;
+    if (sequence.length == 0 || is_hidden_or_control(sequence.code_point)) {
+      for (const char c : text.substr(0, length)) {
+        append_escaped(shown, static_cast<unsigned char>(c));
+      }
     } else {
-      shown.push_back(c);
+      shown += text.substr(0, length);
     }
-  }
-  if (typed.size() > shown_length) {
-    shown += "...";
+    text.remove_prefix(length);
   }
   return shown;
 }
 
-std::string printable_name(std::string_view name) {
-  std::string shown;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (is_control(byte)) {
-      append_escaped(shown, byte);
-    } else {
-      shown.push_back(c);
-    }
+std::string printable_excerpt(std::string_view typed) {
+  constexpr std::size_t shown_length = 40;
+  // Cut at a character's start: the excerpt shows no half of a character.
+  std::size_t cut = std::min(typed.size(), shown_length);
+  while (cut < typed.size() && cut > 0 &&
+         (static_cast<unsigned char>(typed[cut]) & 0xc0U) == 0x80U) {
+    --cut;
+  }
+  std::string shown = printable_text(typed.substr(0, cut));
+  if (typed.size() > cut) {
+    shown += "...";
   }
   return shown;
 }

@@ -52,13 +52,16 @@ struct InputPosition {
 // tells text that this program cannot read.
 [[nodiscard]] NumberRead read_first_number(std::istream& in, InputPosition& position);
 
-// A typed word made fit for one line of a message: control and non-ASCII
-// bytes are shown as \xNN, and a long word is cut short with "...".
-[[nodiscard]] std::string printable_excerpt(std::string_view typed);
+// Text from outside (a file name, a typed value) made safe for a message:
+// what could drive the terminal or hide or reorder the text around it (C0
+// and C1 controls, DEL, the invisible and bidirectional formatting
+// characters) and bytes that are not UTF-8 are shown as \xNN each; the rest
+// of the UTF-8 text as it is.
+[[nodiscard]] std::string printable_text(std::string_view text);
 
-// A file name made safe for a message: control characters, which could
-// drive the terminal, are shown as \xNN; the rest, UTF-8 included, as it is.
-[[nodiscard]] std::string printable_name(std::string_view name);
+// The same for a typed word in one line of a message: a long word is cut
+// short, at a character's start, with "...".
+[[nodiscard]] std::string printable_excerpt(std::string_view typed);
 
 // The digits a number is written with: 1 to 17 significant ones, or
 // shortest_digits for the shortest decimal that reads back as the same double.

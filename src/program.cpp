@@ -48,7 +48,7 @@ InputResult read_input(const std::string& name, const Options& options, std::ost
     file.emplace(name.c_str());
   }
   const std::string shown_name =
-      is_standard_input ? std::string(standard_input_name) : printable_name(name);
+      is_standard_input ? std::string(standard_input_name) : printable_text(name);
   if (file->open_error() != 0) {
     err << "permittivity: " << shown_name << ": "
         << std::generic_category().message(file->open_error()) << '\n';

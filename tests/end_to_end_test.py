@@ -280,6 +280,22 @@ class FileNames(WithFiles):
                                  b": No such file or directory\n")
 
 
+@unittest.skipIf(ON_WINDOWS, "Windows names are UTF-16 text, not bytes")
+class HostileNames(unittest.TestCase):
+    """A name that could drive the terminal reaches it as escapes only."""
+
+    def test_controls_and_formatting_characters_are_escaped_and_utf8_is_not(self):
+        for name, shown in ((b"\x1b[2J.txt", rb"\x1b[2J.txt"), (b"\xc2\x9b" b"2J", rb"\xc2\x9b2J"),
+                            (b"\x9b\xff.txt", rb"\x9b\xff.txt"),
+                            (b"a\xe2\x80\xaetxt.exe", rb"a\xe2\x80\xaetxt.exe"),
+                            ("é.txt".encode(), "é.txt".encode())):
+            with self.subTest(name=name):
+                status, _, err = run(None, [os.fsdecode(name)], stdin=subprocess.DEVNULL,
+                                     cwd=tempfile.gettempdir())
+                self.assertEqual(status, 1)
+                self.assertEqual(err, b"permittivity: " + shown + b": No such file or directory\n")
+
+
 def csv_rows(out, format_name):
     return list(csv.reader(io.StringIO(out.decode("ascii")),
                            delimiter="\t" if format_name == "tsv" else ","))

@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(ByteOrderMarks, ReadFirstNumber,
 
 struct ExcerptCase {
   std::string typed;
-  const char* shown;
+  std::string shown;
 };
 
 void PrintTo(const ExcerptCase& excerpt, std::ostream* os) { *os << excerpt.shown; }
@@ -276,7 +276,23 @@ INSTANTIATE_TEST_SUITE_P(
                     ExcerptCase{std::string("a\0b", 3), "a\\x00b"},
                     // The printable range ends just below DEL and starts at the blank.
                     ExcerptCase{"a b~\x7f\x1f", "a b~\\x7f\\x1f"},
-                    ExcerptCase{"2,5\xe2\x82\xac", "2,5\\xe2\\x82\\xac"},
+                    // UTF-8 shows as it is, in values as in names.
+                    ExcerptCase{"2,5\xe2\x82\xac", "2,5\xe2\x82\xac"},
+                    ExcerptCase{"\xc3\xa9.txt", "\xc3\xa9.txt"},
+                    // C1 controls (CSI), bytes that are no UTF-8, overlong
+                    // forms and surrogates are shown as escapes.
+                    ExcerptCase{"\xc2\x9b"
+                                "2J",
+                                "\\xc2\\x9b2J"},
+                    ExcerptCase{"\x9b\xff", "\\x9b\\xff"}, ExcerptCase{"\xc0\xaf", "\\xc0\\xaf"},
+                    ExcerptCase{"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+                    ExcerptCase{"\xe2\x82", "\\xe2\\x82"},
+                    // Bidirectional overrides and invisible characters too.
+                    ExcerptCase{"a\xe2\x80\xaetxt.exe", "a\\xe2\\x80\\xaetxt.exe"},
+                    ExcerptCase{"\xe2\x80\x8b\xef\xbb\xbf", "\\xe2\\x80\\x8b\\xef\\xbb\\xbf"},
+                    ExcerptCase{"\xe2\x81\xa6x\xe2\x81\xa9", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9"},
+                    // A long word is cut before a character, not inside one.
+                    ExcerptCase{std::string(39, 'x') + "\xc3\xa9", std::string(39, 'x') + "..."},
                     ExcerptCase{std::string(40, 'x'), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
                     ExcerptCase{std::string(41, 'x'),
                                 "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..."}));
