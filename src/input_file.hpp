@@ -25,6 +25,7 @@ class InputFile : public std::istream {
   explicit InputFile(const char* path);
   // The errno of a failed open, or 0.
   [[nodiscard]] int open_error() const { return open_error_; }
+  [[nodiscard]] int descriptor() const { return buffer_.descriptor(); }
 
  private:
   class Buffer : public std::streambuf {

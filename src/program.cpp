@@ -1,5 +1,10 @@
 #include "program.hpp"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -19,6 +24,26 @@ constexpr int standard_input = 0;
 constexpr std::string_view standard_input_name = "(standard input)";
 
 enum class InputResult { done, failed, output_lost };
+
+// Whether an input is the regular file that standard output writes, as in
+// `permittivity -f tsv a.txt > a.txt`: reading it would read the program's
+// own rows, or nothing where the shell emptied it first, so it is refused as
+// cat refuses it. (Windows's files have no inode numbers to compare.)
+std::optional<std::string> same_file_as_output(int descriptor) {
+#ifdef _WIN32
+  static_cast<void>(descriptor);
+  return std::nullopt;
+#else
+  struct stat input {};
+  struct stat output {};
+  if (fstat(descriptor, &input) != 0 || fstat(STDOUT_FILENO, &output) != 0 ||
+      !S_ISREG(input.st_mode) || input.st_dev != output.st_dev || input.st_ino != output.st_ino) {
+    return std::nullopt;
+  }
+  return input.st_size == 0 ? "input file is output file, emptied before it could be read"
+                            : "input file is output file";
+#endif
+}
 
 // Every material of one input as data rows; a failed value ends that input.
 InputResult write_rows(MaterialReader& reader, DataWriter& writer, std::size_t& material_count,
@@ -52,6 +77,10 @@ InputResult read_input(const std::string& name, const Options& options, std::ost
   if (file->open_error() != 0) {
     err << "permittivity: " << shown_name << ": "
         << std::generic_category().message(file->open_error()) << '\n';
+    return InputResult::failed;
+  }
+  if (const auto same = same_file_as_output(file->descriptor())) {
+    err << "permittivity: " << shown_name << ": " << *same << '\n';
     return InputResult::failed;
   }
   MaterialReader reader(*file, shown_name);

@@ -206,6 +206,23 @@ class WithFiles(unittest.TestCase):
 class Files(WithFiles):
     """FILE operands: each file's table, without a prompt, in the order given."""
 
+    @unittest.skipIf(ON_WINDOWS, "Windows's files have no inode numbers to compare")
+    def test_the_input_that_is_the_output_is_refused(self):
+        for arguments, mode, message in (
+                ([], "wb", b": input file is output file, emptied before it could be read"),
+                (["-f", "tsv"], "wb", b": input file is output file"),
+                (["-f", "csv"], "ab", b": input file is output file")):
+            with self.subTest(arguments=arguments, mode=mode):
+                path = self.file("a.txt", b"2.5 0.1\n")
+                with open(path, mode) as output:  # as the shell's > and >> open it
+                    result = subprocess.run(PROGRAM + arguments + [path], stdout=output,
+                                            stdin=subprocess.DEVNULL, capture_output=False,
+                                            stderr=subprocess.PIPE, timeout=ANSWER_TIMEOUT)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr, b"permittivity: " + path.encode() + message + b"\n")
+                with open(path, "rb") as written:
+                    self.assertNotIn(b"2.5\t0.1\t0", written.read(), "a row of its own output")
+
     def test_each_file_gets_its_table(self):
         first = self.file("first.txt", b"2.5 0.1\n3 4\n")
         second = self.file("second.txt", b"\xef\xbb\xbf1\r\n0\r\n")
