@@ -62,28 +62,18 @@ InputResult write_rows(MaterialReader& reader, DataWriter& writer, std::size_t& 
   }
 }
 
-// One input, named as the command line names it: its table, or its rows.
-InputResult read_input(const std::string& name, const Options& options, std::ostream& out,
-                       std::ostream& err, DataWriter& writer, std::size_t& material_count) {
-  const bool is_standard_input = name == "-";
-  std::optional<InputFile> file;
-  if (is_standard_input) {
-    file.emplace(standard_input);
-  } else {
-    file.emplace(name.c_str());
-  }
-  const std::string shown_name =
-      is_standard_input ? std::string(standard_input_name) : printable_text(name);
-  if (file->open_error() != 0) {
-    err << "permittivity: " << shown_name << ": "
-        << std::generic_category().message(file->open_error()) << '\n';
-    return InputResult::failed;
-  }
-  if (const auto same = same_file_as_output(file->descriptor())) {
+// Says so where the input is the output file; true then.
+bool refused_as_output(int descriptor, const std::string& shown_name, std::ostream& err) {
+  const auto same = same_file_as_output(descriptor);
+  if (same) {
     err << "permittivity: " << shown_name << ": " << *same << '\n';
-    return InputResult::failed;
   }
-  MaterialReader reader(*file, shown_name);
+  return same.has_value();
+}
+
+// The materials of one input: its table, or its rows.
+InputResult read_materials(MaterialReader& reader, const Options& options, std::ostream& out,
+                           std::ostream& err, DataWriter& writer, std::size_t& material_count) {
   if (options.format != Format::table) {
     return write_rows(reader, writer, material_count, err);
   }
@@ -92,6 +82,31 @@ InputResult read_input(const std::string& name, const Options& options, std::ost
   }
   return out.good() ? InputResult::failed : InputResult::output_lost;
 }
+
+// One file, named as the command line names it.
+InputResult read_file(const std::string& name, const Options& options, std::ostream& out,
+                      std::ostream& err, DataWriter& writer, std::size_t& material_count) {
+  InputFile file(name.c_str());
+  const std::string shown_name = printable_text(name);
+  if (file.open_error() != 0) {
+    err << "permittivity: " << shown_name << ": "
+        << std::generic_category().message(file.open_error()) << '\n';
+    return InputResult::failed;
+  }
+  if (refused_as_output(file.descriptor(), shown_name, err)) {
+    return InputResult::failed;
+  }
+  MaterialReader reader(file, shown_name);
+  return read_materials(reader, options, out, err, writer, material_count);
+}
+
+// Standard input, however often the command line names it: one descriptor,
+// one read-ahead and one line count, so that each - reads on where the one
+// before it stopped, as `cat - -` does.
+struct StandardInput {
+  InputFile file{standard_input};
+  MaterialReader reader{file, std::string(standard_input_name)};
+};
 
 }  // namespace
 
@@ -106,9 +121,18 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
   }
   std::size_t material_count = 0;
   int status = exit_ok;
+  std::optional<StandardInput> standard_in;
   for (const std::string& name :
        options.files.empty() ? std::vector<std::string>{"-"} : options.files) {
-    const InputResult result = read_input(name, options, out, err, writer, material_count);
+    InputResult result = InputResult::failed;
+    if (name != "-") {
+      result = read_file(name, options, out, err, writer, material_count);
+    } else if (!refused_as_output(standard_input, std::string(standard_input_name), err)) {
+      if (!standard_in) {
+        standard_in.emplace();
+      }
+      result = read_materials(standard_in->reader, options, out, err, writer, material_count);
+    }
     if (result == InputResult::output_lost) {
       return exit_failure;
     }

@@ -223,6 +223,17 @@ class Files(WithFiles):
                 with open(path, "rb") as written:
                     self.assertNotIn(b"2.5\t0.1\t0", written.read(), "a row of its own output")
 
+    def test_standard_input_named_twice_reads_on(self):
+        # As cat - - does: the second - starts where the first stopped, with
+        # what the first read ahead and its line count.
+        status, out, err = run(b"2.5 0.1\n3 4\n", ["-", "-"])
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out, expected_table("2.5", "0.1") + expected_table("3", "4"))
+        status, out, err = run(b"1 0\n3 x\n", ["-f", "tsv", "--humidity=0", "-", "-"])
+        self.assertEqual(status, 1)
+        self.assertTrue(err.startswith(b"permittivity: (standard input):2: eps'' is not a number"),
+                        err)
+
     def test_each_file_gets_its_table(self):
         first = self.file("first.txt", b"2.5 0.1\n3 4\n")
         second = self.file("second.txt", b"\xef\xbb\xbf1\r\n0\r\n")
