@@ -16,23 +16,47 @@ namespace {
 // signal handlers, so they must be plain globals.
 termios saved_terminal{};    // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 termios waiting_terminal{};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// Set while the wait has the terminal: a handler that runs once the key has
+// been read must not put the wait mode back over the user's.
+volatile std::sig_atomic_t waiting =
+    0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 constexpr std::array signals_that_end_the_wait{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 constexpr std::string_view wait_line = "Press any key to continue . . .";
 
+// tcsetattr, again where a signal interrupted it; safe in a signal handler.
+bool set_terminal(int when, const termios& mode) {
+  while (tcsetattr(STDIN_FILENO, when, &mode) != 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Puts the terminal back as the user had it, then lets the signal end the
 // program as it would have without us (SA_RESETHAND restored its default).
 extern "C" void restore_terminal_and_resignal(int signal_number) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  set_terminal(TCSANOW, saved_terminal);
   static_cast<void>(std::raise(signal_number));
+}
+
+// SIGCONT, also after a SIGSTOP that no handler sees: a shell or a debugger
+// may have set the terminal its own way meanwhile.
+extern "C" void take_the_terminal_again(int /*signal_number*/) {
+  const int saved_errno = errno;
+  if (waiting != 0) {
+    set_terminal(TCSANOW, waiting_terminal);
+  }
+  errno = saved_errno;
 }
 
 // Ctrl+Z: the shell gets its terminal back as the user had it while the
 // program is stopped; on `fg` the wait takes the terminal again.
 extern "C" void stop_with_terminal_restored(int /*signal_number*/) {
   const int saved_errno = errno;
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  set_terminal(TCSANOW, saved_terminal);
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -45,9 +69,11 @@ extern "C" void stop_with_terminal_restored(int /*signal_number*/) {
   sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);  // NOLINT(concurrency-mt-unsafe)
   static_cast<void>(std::raise(SIGTSTP));           // stopped here until SIGCONT
   sigaction(SIGTSTP, &ours, nullptr);
-  tcsetattr(STDIN_FILENO, TCSANOW, &waiting_terminal);
-  // The shell has written its lines since; say again what we wait for.
-  static_cast<void>(write(STDOUT_FILENO, wait_line.data(), wait_line.size()));
+  if (waiting != 0) {
+    set_terminal(TCSANOW, waiting_terminal);
+    // The shell has written its lines since; say again what we wait for.
+    static_cast<void>(write(STDOUT_FILENO, wait_line.data(), wait_line.size()));
+  }
   errno = saved_errno;
 }
 
@@ -56,13 +82,17 @@ extern "C" void stop_with_terminal_restored(int /*signal_number*/) {
 // wait began, and restoring it likewise discards the rest of a key that sends
 // several bytes, so none of it reaches the shell after we exit.
 void wait_in_raw_mode() {
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &waiting_terminal) != 0) {
+  waiting = 1;
+  if (!set_terminal(TCSAFLUSH, waiting_terminal)) {
+    waiting = 0;
     return;
   }
   char key = 0;
   while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
   }
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
+  // From here on no handler takes the terminal back for the wait.
+  waiting = 0;
+  set_terminal(TCSAFLUSH, saved_terminal);
 }
 
 }  // namespace
@@ -96,9 +126,15 @@ void wait_for_key() {
   }
   struct sigaction previous_stop {};
   sigaction(SIGTSTP, &stopping, &previous_stop);
+  struct sigaction continuing {};
+  continuing.sa_handler = take_the_terminal_again;
+  sigemptyset(&continuing.sa_mask);
+  struct sigaction previous_continue {};
+  sigaction(SIGCONT, &continuing, &previous_continue);
 
   wait_in_raw_mode();
 
+  sigaction(SIGCONT, &previous_continue, nullptr);
   sigaction(SIGTSTP, &previous_stop, nullptr);
   for (std::size_t i = 0; i < signals_that_end_the_wait.size(); ++i) {
     sigaction(signals_that_end_the_wait[i], &previous[i], nullptr);

@@ -609,6 +609,57 @@ class KeyWaitOnTerminal(OnTerminal):
         self.assertTrue(self.seen.endswith(PRESS_ANY_KEY + b"\r\n"), "the key is not echoed")
         self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
 
+    def test_stop_and_continue_during_the_wait_take_the_terminal_again(self):
+        self.start_and_reach_the_wait(b"3 4\n")
+        os.kill(self.pid, signal.SIGSTOP)
+        _, status = os.waitpid(self.pid, os.WUNTRACED)
+        self.assertTrue(os.WIFSTOPPED(status), status)
+        # Meanwhile the terminal is set back to line mode, as a shell does.
+        termios.tcsetattr(self.terminal, termios.TCSANOW, self.cooked)
+        os.kill(self.pid, signal.SIGCONT)
+        wait_for_raw_mode(self.terminal)
+        os.write(self.terminal, b"k")
+        self.assert_exited_with(self.exit_status(), 0)
+        self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
+
+    def test_a_stop_signal_at_any_moment_after_the_key_leaves_the_terminal_as_it_was(self):
+        # The key ends the wait, which puts the terminal back; a SIGTSTP then
+        # must not put the wait's mode back. Each trial sends it a random
+        # number of microseconds after the key; the race needs many.
+        trials = 3000 if len(PROGRAM) == 1 else 200  # fewer under an emulator
+        moments = random.Random(1868)
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        sample = os.path.join(folder, "sample.txt")
+        with open(sample, "wb") as f:
+            f.write(b"1 0\n")
+        left_raw = 0
+        for _ in range(trials):
+            pid, terminal = pty.fork()
+            if pid == 0:
+                try:
+                    os.execvp(PROGRAM[0], PROGRAM + [sample])
+                finally:
+                    os._exit(127)
+            try:
+                cooked = termios.tcgetattr(terminal)
+                read_until(terminal, PRESS_ANY_KEY)
+                wait_for_raw_mode(terminal)
+                os.write(terminal, b"k")
+                moment = time.perf_counter() + moments.uniform(0, 0.0003)
+                while time.perf_counter() < moment:  # finer than sleep
+                    pass
+                try:
+                    os.kill(pid, signal.SIGTSTP)
+                except ProcessLookupError:
+                    pass
+                _, status = os.waitpid(pid, 0)
+                self.assert_exited_with(status, 0)
+                left_raw += termios.tcgetattr(terminal) != cooked
+            finally:
+                os.close(terminal)
+        self.assertEqual(left_raw, 0, "of %d trials" % trials)
+
     def test_a_key_that_sends_several_bytes_ends_the_wait_once(self):
         self.start_and_reach_the_wait(b"3 4\n")
         os.write(self.terminal, b"\x1b[A")  # the up arrow
