@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"--h"}, "option '--h' is ambiguous: --help, --humidity" + see_help},
         RefusedCase{{"--h=5"}, "option '--h' is ambiguous: --help, --humidity" + see_help},
         RefusedCase{{"--verbose=1"}, "unknown option \"--verbose=1\"" + see_help},
+        // An unknown short option among others is named alone.
+        RefusedCase{{"-xq"}, "unknown option \"-x\"" + see_help},
+        // A humidity is a whole number of percent, unsigned: not even -0.
+        RefusedCase{{"--humidity=-0"}, "--humidity: \"-0\"" + humidity_expected},
         RefusedCase{{"--format=xml"},
                     "--format: \"xml\" is not a format; expected table, tsv or csv"},
         RefusedCase{{"-d", "0"},
@@ -136,6 +140,15 @@ void PrintTo(const AnswerCase& answer, std::ostream* os) {
 }
 
 class ReadCommandLineAnswers : public testing::TestWithParam<AnswerCase> {};
+
+// getopt_long keeps its place between calls: each command line starts
+// afresh, also right after one that stopped in the middle of "-xq".
+TEST(ReadCommandLine, EachCallStartsAfresh) {
+  EXPECT_EQ(read_command_line({"-xq"}).request, Request::usage_error);
+  const CommandLine next = read_command_line({"-d", "3"});
+  ASSERT_EQ(next.request, Request::run) << next.complaint;
+  EXPECT_EQ(next.options.digits, 3);
+}
 
 // Help and version answer at once, whatever else the command line holds.
 TEST_P(ReadCommandLineAnswers, HelpAndVersionComeFirst) {

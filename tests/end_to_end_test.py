@@ -352,6 +352,58 @@ class DataFormats(WithFiles):
                 for field in fields:
                     self.assertTrue(field, "no empty field")
 
+    def test_a_thousand_humidities_give_a_thousand_rows(self):
+        humidities = ",".join(str(i % 101) for i in range(1000))
+        status, out, err = run(b"2.5 0.1\n", ["-f", "tsv", "--humidity=" + humidities])
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out.count(b"\n"), 1 + 1000)
+
+    def test_the_same_file_many_times_with_few_descriptors(self):
+        # Each file is closed once read: 20 of them fit in 12 descriptors.
+        if ON_WINDOWS:
+            self.skipTest("needs ulimit -n")
+        sample = self.file("sample.txt", b"1 0\n")
+        result = subprocess.run(
+            PROGRAM + ["-f", "tsv", "--humidity=0"] + [sample] * 20, capture_output=True,
+            stdin=subprocess.DEVNULL, timeout=ANSWER_TIMEOUT, check=False,
+            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (12, 12)))
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout.count(b"\n"), 1 + 20)
+
+    def test_shortest_digits_are_written_in_fixed_notation_where_short(self):
+        # The text, not only the value: 1234567 as it is, not 1.234567e+06.
+        status, out, _ = run(b"1234567 0\n", ["-f", "csv", "--humidity=0"])
+        self.assertEqual(status, 0)
+        self.assertEqual(out.split(b"\n")[1].split(b",")[1], b"1234567")
+
+    def test_a_subnormal_smaller_part_is_rounded_on_its_own(self):
+        # The larger part is decided fast, the smaller, 7.5e-324 exactly
+        # halfway to nothing but for the larger's correction, by the walk.
+        status, out, _ = run(b"1 1.5e-323\n", ["-f", "csv", "--humidity=0"])
+        self.assertEqual(status, 0)
+        fields = out.split(b"\n")[1].split(b",")
+        self.assertEqual(fields[6:], [b"1", b"5e-324"])
+
+    def test_a_utf16_file_is_named_without_a_line(self):
+        # The encoding is the file's, not a line's: no line number, in
+        # either byte order.
+        for mark, order in ((b"\xfe\xff\x00\x32", b"big"), (b"\xff\xfe\x32\x00", b"little")):
+            with self.subTest(order=order):
+                sample = self.file("sample.txt", mark)
+                status, _, err = run(None, ["-f", "tsv", sample], stdin=subprocess.DEVNULL)
+                self.assertEqual(status, 1)
+                self.assertEqual(err, b"permittivity: " + sample.encode() +
+                                 b": the input is UTF-16 text (" + order +
+                                 b"-endian); save it as UTF-8 or ANSI text\n")
+
+    def test_a_control_z_in_a_file_is_a_bad_value_not_its_end(self):
+        # Files are read as bytes, on Windows too, where text mode would stop
+        # at Ctrl+Z without a word.
+        sample = self.file("sample.txt", b"1 0\n\x1a\n3 4\n")
+        status, _, err = run(None, ["-f", "tsv", sample], stdin=subprocess.DEVNULL)
+        self.assertEqual(status, 1)
+        self.assertIn(b"sample.txt:2: eps' is not a number: \"\\x1a\"", err)
+
     def test_every_number_is_the_correctly_rounded_double(self):
         generator = random.Random(12)
         count = 60 if ON_WINDOWS else 300
@@ -476,6 +528,41 @@ class LostOutput(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr,
                          b"permittivity: cannot write the output: No space left on device\n")
+
+    def test_one_message_for_a_lost_output_whatever_follows(self):
+        # Two files: the run ends at the first lost write, in every format.
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        names = []
+        for name in ("one.txt", "two.txt"):
+            names.append(os.path.join(folder, name))
+            with open(names[-1], "wb") as f:
+                f.write(b"1 0\n")
+        for arguments in ([], ["-f", "tsv"], ["-f", "csv"]):
+            with self.subTest(arguments=arguments):
+                with open("/dev/full", "wb") as full:
+                    result = subprocess.run(PROGRAM + arguments + names, stdout=full,
+                                            stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                            timeout=ANSWER_TIMEOUT, check=False)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+
+    @unittest.skipIf(not hasattr(resource, "RLIMIT_FSIZE"), "needs file size limits")
+    def test_a_file_size_limit_is_a_lost_output(self):
+        # ulimit -f with SIGXFSZ ignored: the last write fails with EFBIG.
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
+
+        with open(os.path.join(folder, "out.tsv"), "wb") as output:
+            result = subprocess.run(PROGRAM + ["-f", "tsv"], input=b"1 0\n" * 20, stdout=output,
+                                    stderr=subprocess.PIPE, preexec_fn=limited,
+                                    timeout=ANSWER_TIMEOUT, check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"File too large", result.stderr)
 
     def test_closed_standard_output(self):
         result = subprocess.run(PROGRAM, input=b"1 0\n", stderr=subprocess.PIPE,

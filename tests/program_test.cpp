@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,11 +21,14 @@ namespace {
 class Program : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("permittivity-test-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    // A folder of this run's own: two runs of the suite at once, on one
+    // machine, must not share one, nor remove each other's.
+    std::random_device entropy;
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    do {
+      folder_ = std::filesystem::temp_directory_path() /
+                ("permittivity-test-" + name + "-" + std::to_string(entropy()));
+    } while (!std::filesystem::create_directory(folder_));
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 

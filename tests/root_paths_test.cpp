@@ -103,6 +103,9 @@ TEST(RootPaths, LossTuningASubnormalSmallerPartAgreesWithTheWalk) {
 TEST(RootPaths, TheWalkDecidesEveryPartWhenAsked) {
   EXPECT_EQ(refractive_index_by({3, 4}, RootPath::exact_only).parts_walked, 2);
   EXPECT_EQ(refractive_index_by({3, 4}, RootPath::fast_where_proven).parts_walked, 0);
+  // Each part is walked on its own flag: here only the subnormal smaller
+  // part lies too near a midpoint for the bound.
+  EXPECT_EQ(refractive_index_by({1, 0x1p-1074}, RootPath::fast_where_proven).parts_walked, 1);
   // On the real axis the IEEE square root is the nearest double already.
   EXPECT_EQ(refractive_index_by({2, 0}, RootPath::exact_only).parts_walked, 0);
 }
