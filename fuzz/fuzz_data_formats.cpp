@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out;
   std::ostringstream err;
   permittivity::MaterialReader reader(in, std::string("fuzz.txt"));
-  permittivity::DataWriter writer(out, err, options);
+  permittivity::StreamOutput rows(out);
+  permittivity::DataWriter writer(rows, err, options);
   require(writer.header());
   std::size_t materials = 0;
   for (;;) {

@@ -7,7 +7,6 @@
 
 #include "humidity_model.hpp"
 #include "number_text.hpp"
-#include "output.hpp"
 
 namespace permittivity {
 namespace {
@@ -23,7 +22,7 @@ std::string_view integer_text(std::array<char, 24>& chars, Integer value) {
 
 }  // namespace
 
-DataWriter::DataWriter(std::ostream& out, std::ostream& err, const Options& options)
+DataWriter::DataWriter(BlockOutput& out, std::ostream& err, const Options& options)
     : out_(out),
       err_(err),
       options_(options),
@@ -74,10 +73,9 @@ bool DataWriter::rows(std::size_t material, std::complex<double> base) {
 }
 
 bool DataWriter::flush() {
-  errno = 0;  // strtod sets ERANGE for an underflow, which is not a write error
-  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  const bool written = buffer_.empty() || out_.write(buffer_, err_);
   buffer_.clear();
-  return flushed(out_, err_);
+  return written;
 }
 
 }  // namespace permittivity

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "block_output.hpp"
 #include "command_line.hpp"
 
 namespace permittivity {
@@ -17,7 +18,7 @@ namespace permittivity {
 class DataWriter {
  public:
   // Writes nothing yet; `err` receives the message of a failed write.
-  DataWriter(std::ostream& out, std::ostream& err, const Options& options);
+  DataWriter(BlockOutput& out, std::ostream& err, const Options& options);
 
   // The header row, once, before any material.
   [[nodiscard]] bool header();
@@ -31,7 +32,7 @@ class DataWriter {
   void field(std::string_view text);
   void end_row();
 
-  std::ostream& out_;
+  BlockOutput& out_;
   std::ostream& err_;
   const Options& options_;
   char separator_;

@@ -12,6 +12,8 @@
 #include <windows.h>
 
 #include "utf16.hpp"
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -24,7 +26,12 @@ int run_program(const std::vector<std::string>& arguments) {
   if (command_line.request != Request::run) {
     return permittivity::answer(command_line, std::cout, std::cerr);
   }
+#ifdef _WIN32
   const int status = permittivity::run(command_line.options, std::cout, std::cerr);
+#else
+  permittivity::DescriptorOutput rows(STDOUT_FILENO);
+  const int status = permittivity::run(command_line.options, std::cout, std::cerr, rows);
+#endif
   // A console window opened for the table, by a double-click or by a file
   // dropped on the program, stays until the table or the message has been
   // read. The data formats are for programs, which press no keys.

@@ -111,11 +111,16 @@ struct StandardInput {
 }  // namespace
 
 int run(const Options& options, std::ostream& out, std::ostream& err) {
+  StreamOutput rows(out);
+  return run(options, out, err, rows);
+}
+
+int run(const Options& options, std::ostream& out, std::ostream& err, BlockOutput& rows) {
   if (options.format == Format::table && options.files.empty()) {
     InputFile in(standard_input);
     return run_dialogue(in, out, err, options);
   }
-  DataWriter writer(out, err, options);
+  DataWriter writer(rows, err, options);
   if (options.format != Format::table && !writer.header()) {
     return exit_failure;
   }

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 
+#include "block_output.hpp"
 #include "command_line.hpp"
 
 namespace permittivity {
@@ -14,5 +15,9 @@ namespace permittivity {
 // are still read, and the result is exit_failure. A failed write ends the
 // run at once; a closed pipe ends it without a message.
 [[nodiscard]] int run(const Options& options, std::ostream& out, std::ostream& err);
+
+// The same with the data formats' rows written to `rows` rather than `out`.
+[[nodiscard]] int run(const Options& options, std::ostream& out, std::ostream& err,
+                      BlockOutput& rows);
 
 }  // namespace permittivity

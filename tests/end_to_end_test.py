@@ -548,21 +548,52 @@ class LostOutput(unittest.TestCase):
                 self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
 
     @unittest.skipIf(not hasattr(resource, "RLIMIT_FSIZE"), "needs file size limits")
-    def test_a_file_size_limit_is_a_lost_output(self):
-        # ulimit -f with SIGXFSZ ignored: the last write fails with EFBIG.
+    def test_a_file_size_limit_leaves_whole_rows(self):
+        # ulimit -f with SIGXFSZ ignored: a write fails part-way with EFBIG,
+        # and the file is cut back to the end of the last whole material.
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
+        materials = b"".join(b"%d.5 0.1\n" % i for i in range(2000))
+        for limit in (1024, 70000, 100000, 150000):
+            with self.subTest(limit=limit):
+                def limited():
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
-        def limited():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
+                path = os.path.join(folder, "out.tsv")
+                with open(path, "wb") as output:
+                    result = subprocess.run(PROGRAM + ["-f", "tsv"], input=materials,
+                                            stdout=output, stderr=subprocess.PIPE,
+                                            preexec_fn=limited, timeout=ANSWER_TIMEOUT)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr,
+                                 b"permittivity: cannot write the output: File too large\n")
+                with open(path, "rb") as written:
+                    lines = written.read().split(b"\n")
+                self.assertEqual(lines[-1], b"", "ends with a whole row")
+                self.assertEqual(lines[0], "\t".join(DATA_HEADER).encode())
+                self.assertEqual((len(lines) - 2) % 11, 0, "whole materials")
+                for line in lines[1:-1]:
+                    self.assertEqual(line.count(b"\t"), 7, line)
 
-        with open(os.path.join(folder, "out.tsv"), "wb") as output:
-            result = subprocess.run(PROGRAM + ["-f", "tsv"], input=b"1 0\n" * 20, stdout=output,
-                                    stderr=subprocess.PIPE, preexec_fn=limited,
-                                    timeout=ANSWER_TIMEOUT, check=False)
-        self.assertEqual(result.returncode, 1)
-        self.assertIn(b"File too large", result.stderr)
+    def test_a_non_blocking_pipe_waits_for_its_reader(self):
+        # A parent may leave O_NONBLOCK on the pipe: the program waits until
+        # the reader takes more rather than fail with EAGAIN.
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        materials = b"".join(b"%d.5 0.1\n" % i for i in range(2000))
+        process = subprocess.Popen(PROGRAM + ["-f", "tsv"], stdin=subprocess.PIPE,
+                                   stdout=write_end, stderr=subprocess.PIPE)
+        os.close(write_end)
+        process.stdin.write(materials)
+        process.stdin.close()
+        time.sleep(0.5)  # the pipe fills, and the writer must wait
+        with os.fdopen(read_end, "rb") as reader:
+            out = reader.read()
+        self.assertEqual(process.wait(timeout=ANSWER_TIMEOUT), 0)
+        self.assertEqual(process.stderr.read(), b"")
+        process.stderr.close()
+        self.assertEqual(out.count(b"\n"), 1 + 11 * 2000)
 
     def test_closed_standard_output(self):
         result = subprocess.run(PROGRAM, input=b"1 0\n", stderr=subprocess.PIPE,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -24,7 +25,10 @@ class Program : public testing::Test {
     // A folder of this run's own: two runs of the suite at once, on one
     // machine, must not share one, nor remove each other's.
     std::random_device entropy;
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {  // a parameterised test's name holds a "/"
+      c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '-';
+    }
     do {
       folder_ = std::filesystem::temp_directory_path() /
                 ("permittivity-test-" + name + "-" + std::to_string(entropy()));

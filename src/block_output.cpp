@@ -1,0 +1,76 @@
+#include "block_output.hpp"
+
+#include <cerrno>
+#include <ostream>
+#include <system_error>
+
+#include "output.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace permittivity {
+
+bool StreamOutput::write(std::string_view block, std::ostream& err) {
+  errno = 0;  // strtod sets ERANGE for an underflow, which is not a write error
+  out_.write(block.data(), static_cast<std::streamsize>(block.size()));
+  return flushed(out_, err);
+}
+
+#ifndef _WIN32
+namespace {
+
+// Where a regular file ends before the block: what to cut it back to.
+off_t block_start(int descriptor) {
+  struct stat file {};
+  if (fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
+    return -1;
+  }
+  // Appended to, the file grows at its end, wherever the offset is.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): fcntl is variadic
+  if ((fcntl(descriptor, F_GETFL) & O_APPEND) != 0) {
+    return file.st_size;
+  }
+  return lseek(descriptor, 0, SEEK_CUR);
+}
+
+}  // namespace
+
+bool DescriptorOutput::write(std::string_view block, std::ostream& err) {
+  const off_t start = block_start(descriptor_);
+  std::size_t written = 0;
+  while (written < block.size()) {
+    const ssize_t count = ::write(descriptor_, block.data() + written, block.size() - written);
+    if (count >= 0) {
+      written += static_cast<std::size_t>(count);
+      continue;
+    }
+    const int reason = errno;
+    if (reason == EINTR) {
+      continue;
+    }
+    if (reason == EAGAIN || reason == EWOULDBLOCK) {
+      pollfd ready{descriptor_, POLLOUT, 0};
+      static_cast<void>(poll(&ready, 1, -1));
+      continue;
+    }
+    // A reader that has gone (`| head`) wants no more: no error to tell.
+    if (reason == EPIPE) {
+      return false;
+    }
+    err << "permittivity: cannot write the output: " << std::generic_category().message(reason);
+    if (written > 0 && (start < 0 || ftruncate(descriptor_, start) != 0)) {
+      err << "; the last row written may be incomplete";
+    }
+    err << '\n';
+    return false;
+  }
+  return true;
+}
+#endif
+
+}  // namespace permittivity

@@ -1,0 +1,51 @@
+// Where the data formats' rows go, a block at a time; every block ends with
+// a material's last row, so that what reaches the reader is whole rows.
+#pragma once
+
+#include <iosfwd>
+#include <string_view>
+
+namespace permittivity {
+
+class BlockOutput {
+ public:
+  BlockOutput() = default;
+  BlockOutput(const BlockOutput&) = delete;
+  BlockOutput& operator=(const BlockOutput&) = delete;
+  BlockOutput(BlockOutput&&) = delete;
+  BlockOutput& operator=(BlockOutput&&) = delete;
+  virtual ~BlockOutput() = default;
+
+  // Writes the whole block; when that fails, says why in one line on `err`
+  // (but for a closed pipe) and returns false.
+  [[nodiscard]] virtual bool write(std::string_view block, std::ostream& err) = 0;
+};
+
+// A stream, flushed after each block: for tests, fuzzers and platforms
+// without the descriptor's calls.
+class StreamOutput : public BlockOutput {
+ public:
+  explicit StreamOutput(std::ostream& out) : out_(out) {}
+  [[nodiscard]] bool write(std::string_view block, std::ostream& err) override;
+
+ private:
+  std::ostream& out_;
+};
+
+#ifndef _WIN32
+// A file descriptor, written by the program itself, not by stdio, which
+// writes what fits and fails part-way through a row: each block is written
+// whole, on after a signal, and on a non-blocking descriptor waits for the
+// reader. Should a write fail part-way, a regular file is cut back to the end
+// of the last whole block; a pipe cannot be, which the message then says.
+class DescriptorOutput : public BlockOutput {
+ public:
+  explicit DescriptorOutput(int descriptor) : descriptor_(descriptor) {}
+  [[nodiscard]] bool write(std::string_view block, std::ostream& err) override;
+
+ private:
+  int descriptor_;
+};
+#endif
+
+}  // namespace permittivity
