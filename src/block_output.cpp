@@ -7,6 +7,9 @@
 #include "output.hpp"
 
 #ifndef _WIN32
+#include <array>
+#include <csignal>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -23,6 +26,32 @@ bool StreamOutput::write(std::string_view block, std::ostream& err) {
 
 #ifndef _WIN32
 namespace {
+
+constexpr std::array signals_on_block_boundaries{SIGINT, SIGTERM, SIGHUP};
+
+// Set while a block is being written, and the signal that came meanwhile;
+// read by the signal handler, so they must be plain globals.
+volatile std::sig_atomic_t writing_block =
+    0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+volatile std::sig_atomic_t pending_signal =
+    0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+// Ends the program by `signal_number`, with its default action.
+void end_by(int signal_number) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  static_cast<void>(std::raise(signal_number));
+}
+
+extern "C" void end_on_block_boundary(int signal_number) {
+  if (writing_block != 0) {
+    pending_signal = signal_number;
+  } else {
+    end_by(signal_number);
+  }
+}
 
 // Where a regular file ends before the block: what to cut it back to.
 off_t block_start(int descriptor) {
@@ -41,6 +70,16 @@ off_t block_start(int descriptor) {
 }  // namespace
 
 bool DescriptorOutput::write(std::string_view block, std::ostream& err) {
+  writing_block = 1;
+  const bool written_whole = write_whole(block, err);
+  writing_block = 0;
+  if (pending_signal != 0) {
+    end_by(pending_signal);
+  }
+  return written_whole;
+}
+
+bool DescriptorOutput::write_whole(std::string_view block, std::ostream& err) {
   const off_t start = block_start(descriptor_);
   std::size_t written = 0;
   while (written < block.size()) {
@@ -70,6 +109,32 @@ bool DescriptorOutput::write(std::string_view block, std::ostream& err) {
     return false;
   }
   return true;
+}
+
+EndOnBlockBoundaries::EndOnBlockBoundaries() {
+  struct sigaction ending {};
+  ending.sa_handler = end_on_block_boundary;
+  sigemptyset(&ending.sa_mask);
+  for (const int signal_number : signals_on_block_boundaries) {
+    struct sigaction previous {};
+    sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) {  // what the caller ignores stays ignored
+      sigaction(signal_number, &ending, nullptr);
+    }
+  }
+}
+
+EndOnBlockBoundaries::~EndOnBlockBoundaries() {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (const int signal_number : signals_on_block_boundaries) {
+    struct sigaction current {};
+    sigaction(signal_number, nullptr, &current);
+    if (current.sa_handler == end_on_block_boundary) {
+      sigaction(signal_number, &default_action, nullptr);
+    }
+  }
 }
 #endif
 

@@ -44,7 +44,22 @@ class DescriptorOutput : public BlockOutput {
   [[nodiscard]] bool write(std::string_view block, std::ostream& err) override;
 
  private:
+  [[nodiscard]] bool write_whole(std::string_view block, std::ostream& err);
   int descriptor_;
+};
+
+// While it lives, SIGINT, SIGTERM and SIGHUP end the program on a block
+// boundary: one that arrives while a block is being written lets it finish,
+// then ends the program by that signal, as it would have ended it at once;
+// the rows not yet written are dropped. Callers see the signal's status.
+class EndOnBlockBoundaries {
+ public:
+  EndOnBlockBoundaries();
+  ~EndOnBlockBoundaries();
+  EndOnBlockBoundaries(const EndOnBlockBoundaries&) = delete;
+  EndOnBlockBoundaries& operator=(const EndOnBlockBoundaries&) = delete;
+  EndOnBlockBoundaries(EndOnBlockBoundaries&&) = delete;
+  EndOnBlockBoundaries& operator=(EndOnBlockBoundaries&&) = delete;
 };
 #endif
 

@@ -1,6 +1,7 @@
 // Complex permittivity of a material against relative humidity, with its
 // refractive index, from the permittivity at 0 % humidity.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ int run_program(const std::vector<std::string>& arguments) {
   const int status = permittivity::run(command_line.options, std::cout, std::cerr);
 #else
   permittivity::DescriptorOutput rows(STDOUT_FILENO);
+  std::optional<permittivity::EndOnBlockBoundaries> whole_rows_on_signals;
+  if (command_line.options.format != permittivity::Format::table) {
+    whole_rows_on_signals.emplace();
+  }
   const int status = permittivity::run(command_line.options, std::cout, std::cerr, rows);
 #endif
   // A console window opened for the table, by a double-click or by a file

@@ -576,6 +576,38 @@ class LostOutput(unittest.TestCase):
                 for line in lines[1:-1]:
                     self.assertEqual(line.count(b"\t"), 7, line)
 
+    def test_a_signal_at_any_moment_ends_the_rows_on_a_whole_row(self):
+        # SIGINT, SIGTERM and SIGHUP at random moments of a long run through
+        # a slow reader: the program ends by the signal (or has finished),
+        # and what came through is whole materials.
+        with tempfile.NamedTemporaryFile(suffix=".txt") as materials:
+            materials.write(b"".join(b"%d.5 0.1\n" % i for i in range(20000)))
+            materials.flush()
+            self.assert_whole_rows_after_signals(materials.name)
+
+    def assert_whole_rows_after_signals(self, materials):
+        moments = random.Random(1811)
+        trials = 20 if len(PROGRAM) == 1 else 5
+        for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for _ in range(trials):
+                with self.subTest(signal=signal_number):
+                    process = subprocess.Popen(PROGRAM + ["-f", "tsv", materials],
+                                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                               stderr=subprocess.DEVNULL)
+                    out = process.stdout.read(moments.randrange(1, 300000))
+                    process.send_signal(signal_number)
+                    while True:  # a slow reader: a block at a time, with pauses
+                        chunk = process.stdout.read(65536)
+                        if not chunk:
+                            break
+                        out += chunk
+                        time.sleep(0.001)
+                    process.stdout.close()
+                    status = process.wait(timeout=ANSWER_TIMEOUT)
+                    self.assertIn(status, (-signal_number, 0))
+                    self.assertTrue(out.endswith(b"\n"), out[-100:])
+                    self.assertEqual((out.count(b"\n") - 1) % 11, 0, "whole materials")
+
     def test_a_non_blocking_pipe_waits_for_its_reader(self):
         # A parent may leave O_NONBLOCK on the pipe: the program waits until
         # the reader takes more rather than fail with EAGAIN.
