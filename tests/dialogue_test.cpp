@@ -205,6 +205,18 @@ TEST(DialogueLostOutput, WithoutAReasonSaysSo) {
   EXPECT_EQ(err.str(), "permittivity: cannot write the output: the output stream failed\n");
 }
 
+// errno left over from before the run (here ERANGE) is no reason of the
+// prompt's lost write either.
+TEST(DialogueLostOutput, AtThePromptIgnoresAnEarlierErrno) {
+  FullDiskBuffer disk(0, 0);
+  std::ostream out(&disk);
+  std::ostringstream err;
+  std::istringstream in("1 0\n");
+  errno = ERANGE;
+  EXPECT_EQ(run_dialogue(in, out, err), exit_failure);
+  EXPECT_EQ(err.str(), "permittivity: cannot write the output: the output stream failed\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(FailurePoints, DialogueFullDisk,
                          testing::Values(0, 50, prompt.size(), prompt.size() + 20,
                                          table_for_1_0.find("30\t\t") + 3,
