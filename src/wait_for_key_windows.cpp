@@ -7,12 +7,12 @@
 #include "wait_for_key.hpp"
 
 namespace permittivity {
-namespace {
+namespace detail {
 
 // The command interpreter's own line, for when it cannot be run (COMSPEC
 // pointing nowhere, or cmd.exe blocked by policy): the console itself then
 // waits for one key, so that a window opened for the table still stays.
-void wait_at_console(HANDLE input, HANDLE output) {
+void wait_at_console(void* input, void* output) {
   constexpr std::string_view line = "Press any key to continue . . . ";
   DWORD written = 0;
   WriteConsoleA(output, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
@@ -29,7 +29,7 @@ void wait_at_console(HANDLE input, HANDLE output) {
   WriteConsoleA(output, "\r\n", 2, &written, nullptr);
 }
 
-}  // namespace
+}  // namespace detail
 
 void wait_for_key() {
   // Only a person at a console can press a key, as after a double-click,
@@ -54,7 +54,7 @@ void wait_for_key() {
   // The command interpreter's own "pause" prompts and waits for one key; the
   // command is fixed. It returns 0 once a key was pressed.
   if (std::system("pause") != 0) {  // NOLINT(cert-env33-c,concurrency-mt-unsafe)
-    wait_at_console(input, output);
+    detail::wait_at_console(input, output);
   }
 }
 

@@ -1059,6 +1059,13 @@ class PauseAtWindowsConsole(OnTerminal):
         os.write(self.terminal, b"k")
         self.assert_exited_with(self.exit_status(), 1)
 
+    @unittest.skipUnless(os.environ.get("CONSOLE_WAIT_CHECK"), "needs console_wait_check.exe")
+    def test_the_consoles_own_wait_takes_one_key_and_ends_its_line(self):
+        self.start(command=PROGRAM[:-1] + [os.environ["CONSOLE_WAIT_CHECK"]])
+        seen = read_until_exit(self.terminal)
+        self.assert_exited_with(self.exit_status(), 0)
+        self.assertNotIn(b"console_wait_check:", seen)
+
     def test_a_usage_error_does_not_wait_at_the_console(self):
         self.start(["--bogus"])
         seen = read_until_exit(self.terminal)
