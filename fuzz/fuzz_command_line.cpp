@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "number_text.hpp"
 
 namespace {
 
@@ -32,11 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const permittivity::CommandLine command_line = permittivity::read_command_line(arguments);
   switch (command_line.request) {
     case permittivity::Request::usage_error:
+      // One line of text that nothing in it can drive the terminal:
+      // showing it as printable text changes nothing.
       require(!command_line.complaint.empty());
-      for (const char c : command_line.complaint) {
-        const auto byte = static_cast<unsigned char>(c);
-        require(byte >= 0x20 && byte < 0x7f);
-      }
+      require(permittivity::printable_text(command_line.complaint) == command_line.complaint);
       break;
     case permittivity::Request::run: {
       const permittivity::Options& options = command_line.options;
