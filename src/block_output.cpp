@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <ostream>
-#include <system_error>
 
 #include "output.hpp"
 
@@ -31,17 +30,21 @@ constexpr std::array signals_on_block_boundaries{SIGINT, SIGTERM, SIGHUP};
 
 // Set while a block is being written, and the signal that came meanwhile;
 // read by the signal handler, so they must be plain globals.
-volatile std::sig_atomic_t writing_block =
-    0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-volatile std::sig_atomic_t pending_signal =
-    0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+volatile std::sig_atomic_t writing_block = 0;
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+volatile std::sig_atomic_t pending_signal = 0;
 
-// Ends the program by `signal_number`, with its default action.
-void end_by(int signal_number) {
+void restore_default_action(int signal_number) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   sigaction(signal_number, &default_action, nullptr);
+}
+
+// Ends the program by `signal_number`, as its default action does.
+void end_by(int signal_number) {
+  restore_default_action(signal_number);
   static_cast<void>(std::raise(signal_number));
 }
 
@@ -97,16 +100,9 @@ bool DescriptorOutput::write_whole(std::string_view block, std::ostream& err) {
       static_cast<void>(poll(&ready, 1, -1));
       continue;
     }
-    // A reader that has gone (`| head`) wants no more: no error to tell.
-    if (reason == EPIPE) {
-      return false;
-    }
-    err << "permittivity: cannot write the output: " << std::generic_category().message(reason);
-    if (written > 0 && (start < 0 || ftruncate(descriptor_, start) != 0)) {
-      err << "; the last row written may be incomplete";
-    }
-    err << '\n';
-    return false;
+    const bool cut_back =
+        written == 0 || (reason != EPIPE && start >= 0 && ftruncate(descriptor_, start) == 0);
+    return output_lost(err, reason, cut_back ? "" : "; the last row written may be incomplete");
   }
   return true;
 }
@@ -125,14 +121,11 @@ EndOnBlockBoundaries::EndOnBlockBoundaries() {
 }
 
 EndOnBlockBoundaries::~EndOnBlockBoundaries() {
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
   for (const int signal_number : signals_on_block_boundaries) {
     struct sigaction current {};
     sigaction(signal_number, nullptr, &current);
     if (current.sa_handler == end_on_block_boundary) {
-      sigaction(signal_number, &default_action, nullptr);
+      restore_default_action(signal_number);
     }
   }
 }

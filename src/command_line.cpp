@@ -177,7 +177,6 @@ std::string long_option_complaint(std::string_view word) {
       candidates.push_back(&candidate);
     }
   }
-  const std::string shown = "'--" + printable_excerpt(name) + "'";
   if (candidates.empty()) {
     return "unknown option " + quoted(word);
   }
@@ -186,7 +185,7 @@ std::string long_option_complaint(std::string_view word) {
     for (const option* candidate : candidates) {
       names += (names.empty() ? "--" : ", --") + std::string(candidate->name);
     }
-    return "option " + shown + " is ambiguous: " + names;
+    return "option '--" + printable_excerpt(name) + "' is ambiguous: " + names;
   }
   if (candidates.front()->has_arg == no_argument) {
     return "option '--" + std::string(candidates.front()->name) + "' takes no value";

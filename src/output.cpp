@@ -12,7 +12,10 @@ bool flushed(std::ostream& out, std::ostream& err) {
     errno = 0;
     return true;
   }
-  const int reason = errno;
+  return output_lost(err, errno);
+}
+
+bool output_lost(std::ostream& err, int reason, std::string_view detail) {
   // A reader that has gone (`| head`) wants no more: that is no error to
   // tell, where SIGPIPE, ignored, has not ended the program already.
   if (reason == EPIPE) {
@@ -20,7 +23,7 @@ bool flushed(std::ostream& out, std::ostream& err) {
   }
   err << "permittivity: cannot write the output: "
       << (reason != 0 ? std::generic_category().message(reason) : "the output stream failed")
-      << '\n';
+      << detail << '\n';
   return false;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string_view>
 
 namespace permittivity {
 
@@ -12,5 +13,10 @@ namespace permittivity {
 // writes begin; it is cleared again after every good flush, so that it tells
 // only about the writes that the next flush completes.
 [[nodiscard]] bool flushed(std::ostream& out, std::ostream& err);
+
+// Says in one line on `err` that the output was lost, for the errno
+// `reason` (0: none was given) and with `detail` after it, but for a closed
+// pipe, whose reader wants no more. Returns false, for the write that failed.
+bool output_lost(std::ostream& err, int reason, std::string_view detail = {});
 
 }  // namespace permittivity

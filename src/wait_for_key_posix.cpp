@@ -18,8 +18,8 @@ termios saved_terminal{};    // NOLINT(cppcoreguidelines-avoid-non-const-global-
 termios waiting_terminal{};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 // Set while the wait has the terminal: a handler that runs once the key has
 // been read must not put the wait mode back over the user's.
-volatile std::sig_atomic_t waiting =
-    0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+volatile std::sig_atomic_t waiting = 0;
 
 constexpr std::array signals_that_end_the_wait{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 

@@ -48,6 +48,13 @@ def expected_table(real_text, loss_text):
     return exact_reference.table(float(real_text), float(loss_text)).encode()
 
 
+def temporary_folder(test):
+    """A new folder, removed when `test` ends."""
+    folder = tempfile.mkdtemp()
+    test.addCleanup(shutil.rmtree, folder)
+    return folder
+
+
 def run(input_bytes, arguments=(), **popen_args):
     """Runs the program; returns (status, stdout, stderr), Windows line ends
     read as LF."""
@@ -193,8 +200,7 @@ class WithFiles(unittest.TestCase):
     """Input files in a folder of their own."""
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, self.folder)
+        self.folder = temporary_folder(self)
 
     def file(self, name, contents):
         path = os.path.join(self.folder, name)
@@ -531,8 +537,7 @@ class LostOutput(unittest.TestCase):
 
     def test_one_message_for_a_lost_output_whatever_follows(self):
         # Two files: the run ends at the first lost write, in every format.
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder)
+        folder = temporary_folder(self)
         names = []
         for name in ("one.txt", "two.txt"):
             names.append(os.path.join(folder, name))
@@ -551,8 +556,7 @@ class LostOutput(unittest.TestCase):
     def test_a_file_size_limit_leaves_whole_rows(self):
         # ulimit -f with SIGXFSZ ignored: a write fails part-way with EFBIG,
         # and the file is cut back to the end of the last whole material.
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder)
+        folder = temporary_folder(self)
         materials = b"".join(b"%d.5 0.1\n" % i for i in range(2000))
         for limit in (1024, 70000, 100000, 150000):
             with self.subTest(limit=limit):
@@ -726,8 +730,7 @@ class OnTerminal(unittest.TestCase):
 
 class OutputRedirectedAtTerminal(OnTerminal):
     def test_output_redirected_to_a_file_neither_waits_nor_prompts_for_a_key(self):
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder)
+        folder = temporary_folder(self)
         output_file = os.path.join(folder, "out.txt")
         self.start(output_file=output_file)
         if ON_WINDOWS:  # Wine's console reads keys once it has the terminal in raw mode
@@ -778,8 +781,7 @@ class KeyWaitOnTerminal(OnTerminal):
         # number of microseconds after the key; the race needs many.
         trials = 3000 if len(PROGRAM) == 1 else 200  # fewer under an emulator
         moments = random.Random(1868)
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder)
+        folder = temporary_folder(self)
         sample = os.path.join(folder, "sample.txt")
         with open(sample, "wb") as f:
             f.write(b"1 0\n")
@@ -1090,8 +1092,7 @@ class PauseAtWindowsConsole(OnTerminal):
         self.assertNotIn(b"Pressanykey", self.screen_text(seen))
 
     def test_a_file_dropped_on_the_program_shows_its_table_and_waits(self):
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder)
+        folder = temporary_folder(self)
         sample = os.path.join(folder, "sample.txt")
         with open(sample, "wb") as f:
             f.write(b"1 0\r\n")
