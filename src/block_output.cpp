@@ -72,6 +72,9 @@ off_t block_start(int descriptor) {
 
 }  // namespace
 
+DescriptorOutput::DescriptorOutput(int descriptor)
+    : descriptor_(descriptor), at_terminal_(isatty(descriptor) == 1) {}
+
 bool DescriptorOutput::write(std::string_view block, std::ostream& err) {
   writing_block = 1;
   const bool written_whole = write_whole(block, err);

@@ -19,17 +19,24 @@ class BlockOutput {
   // Writes the whole block; when that fails, says why in one line on `err`
   // (but for a closed pipe) and returns false.
   [[nodiscard]] virtual bool write(std::string_view block, std::ostream& err) = 0;
+
+  // Whether a person watches the rows come, who should see each material's
+  // at once.
+  [[nodiscard]] virtual bool at_terminal() const { return false; }
 };
 
 // A stream, flushed after each block: for tests, fuzzers and platforms
 // without the descriptor's calls.
 class StreamOutput : public BlockOutput {
  public:
-  explicit StreamOutput(std::ostream& out) : out_(out) {}
+  explicit StreamOutput(std::ostream& out, bool at_terminal = false)
+      : out_(out), at_terminal_(at_terminal) {}
   [[nodiscard]] bool write(std::string_view block, std::ostream& err) override;
+  [[nodiscard]] bool at_terminal() const override { return at_terminal_; }
 
  private:
   std::ostream& out_;
+  bool at_terminal_;
 };
 
 #ifndef _WIN32
@@ -40,12 +47,14 @@ class StreamOutput : public BlockOutput {
 // of the last whole block; a pipe cannot be, which the message then says.
 class DescriptorOutput : public BlockOutput {
  public:
-  explicit DescriptorOutput(int descriptor) : descriptor_(descriptor) {}
+  explicit DescriptorOutput(int descriptor);
   [[nodiscard]] bool write(std::string_view block, std::ostream& err) override;
+  [[nodiscard]] bool at_terminal() const override { return at_terminal_; }
 
  private:
   [[nodiscard]] bool write_whole(std::string_view block, std::ostream& err);
   int descriptor_;
+  bool at_terminal_;
 };
 
 // While it lives, SIGINT, SIGTERM and SIGHUP end the program on a block

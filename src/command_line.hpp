@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,17 @@ enum class Format {
   csv,    // the same, comma-separated (RFC 4180)
 };
 
+// What separates the fields of a record: runs of blanks, or one character.
+inline constexpr char blank_runs = ' ';
+
 struct Options {
   Format format = Format::table;
   int digits = table_digits;  // 1 to 17, or shortest_digits
-  std::vector<int> humidities{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};  // percent
-  std::vector<std::string> files;  // none: standard input, with the prompt in the table
+  std::vector<double> humidities{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};  // percent
+  std::optional<char> delimiter;     // none: found on each input's first record
+  bool decimal_comma = false;        // numbers read and written as 2,5
+  std::vector<std::string> columns;  // eps' and eps'' by number or header name; none: found
+  std::vector<std::string> files;    // none: standard input, with the prompt in the table
 };
 
 struct CommandLine {

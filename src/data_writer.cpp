@@ -1,8 +1,8 @@
 #include "data_writer.hpp"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
+#include <complex>
 #include <ostream>
 
 #include "humidity_model.hpp"
@@ -14,26 +14,41 @@ namespace {
 // Written to the stream in pieces of this size, not row by row.
 constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
-template <typename Integer>
-std::string_view integer_text(std::array<char, 24>& chars, Integer value) {
-  const auto result = std::to_chars(chars.data(), chars.data() + chars.size(), value);
-  return {chars.data(), static_cast<std::size_t>(result.ptr - chars.data())};
-}
-
 }  // namespace
 
 DataWriter::DataWriter(BlockOutput& out, std::ostream& err, const Options& options)
     : out_(out),
       err_(err),
       options_(options),
-      separator_(options.format == Format::csv ? ',' : '\t') {}
+      separator_(options.format == Format::tsv ? '\t'
+                 : options.decimal_comma       ? ';'
+                                               : ','),
+      decimal_separator_(options.decimal_comma ? ',' : '.'),
+      quoted_when_{separator_, '"', '\r', '\n'} {}
 
-void DataWriter::field(std::string_view text) {
+void DataWriter::separate() {
   if (row_started_) {
     buffer_.push_back(separator_);
   }
-  buffer_.append(text);
   row_started_ = true;
+}
+
+void DataWriter::text_field(std::string_view text) {
+  separate();
+  if (text.find_first_of(quoted_when_) == std::string_view::npos) {
+    buffer_.append(text);
+    return;
+  }
+  buffer_.push_back('"');
+  for (const char c : text) {
+    buffer_.append(c == '"' ? 2 : 1, c);
+  }
+  buffer_.push_back('"');
+}
+
+void DataWriter::number_field(double value, int digits) {
+  separate();
+  buffer_.append(NumberText(value, digits, decimal_separator_).view());
 }
 
 void DataWriter::end_row() {
@@ -41,41 +56,58 @@ void DataWriter::end_row() {
   row_started_ = false;
 }
 
-bool DataWriter::header() {
+bool DataWriter::header(const std::vector<std::string>& carried_names) {
+  text_field("file");
+  text_field("line");
+  for (const std::string& name : carried_names) {
+    text_field(name);
+  }
   for (const std::string_view name :
-       {"material", "eps'(0)", "eps''(0)", "rel.humidity[%]", "eps'", "eps''", "n'", "n''"}) {
-    field(name);
+       {"eps1_0", "eps2_0", "rh", "eps1", "eps2", "tan_delta", "n", "k"}) {
+    text_field(name);
   }
   end_row();
   return flush();
 }
 
-bool DataWriter::rows(std::size_t material, std::complex<double> base) {
-  std::array<char, 24> material_chars{};
-  std::array<char, 24> humidity_chars{};
-  const std::string_view material_text = integer_text(material_chars, material);
-  const NumberText base_real(base.real(), options_.digits);
-  const NumberText base_loss(base.imag(), options_.digits);
-  for (const int humidity : options_.humidities) {
-    const std::complex<double> eps = permittivity_at_humidity(base, humidity);
+bool DataWriter::rows(std::string_view file, const Record& record) {
+  // The fields before the humidity are the same in every row of a material.
+  const std::size_t row_start = buffer_.size();
+  std::array<char, 24> line_chars{};
+  const auto line_end =
+      std::to_chars(line_chars.data(), line_chars.data() + line_chars.size(), record.line).ptr;
+  text_field(file);
+  text_field({line_chars.data(), static_cast<std::size_t>(line_end - line_chars.data())});
+  for (const std::string& carried : record.carried) {
+    text_field(carried);
+  }
+  const int digits = options_.digits;
+  number_field(record.base.real(), digits);
+  number_field(record.base.imag(), digits);
+  prefix_.assign(buffer_, row_start, std::string::npos);
+  buffer_.resize(row_start);
+  for (const double humidity : options_.humidities) {
+    const std::complex<double> eps = permittivity_at_humidity(record.base, humidity);
     const std::complex<double> n = refractive_index(eps);
-    field(material_text);
-    field(base_real.view());
-    field(base_loss.view());
-    field(integer_text(humidity_chars, humidity));
-    field(NumberText(eps.real(), options_.digits).view());
-    field(NumberText(eps.imag(), options_.digits).view());
-    field(NumberText(n.real(), options_.digits).view());
-    field(NumberText(n.imag(), options_.digits).view());
+    buffer_.append(prefix_);
+    row_started_ = true;
+    number_field(humidity, shortest_digits);
+    number_field(eps.real(), digits);
+    number_field(eps.imag(), digits);
+    number_field(eps.imag() / eps.real(), digits);
+    number_field(n.real(), digits);
+    number_field(n.imag(), digits);
     end_row();
   }
-  return buffer_.size() < buffer_size || flush();
+  return buffer_.size() < buffer_size && !out_.at_terminal() ? !lost_ : flush();
 }
 
 bool DataWriter::flush() {
-  const bool written = buffer_.empty() || out_.write(buffer_, err_);
+  if (!lost_ && !buffer_.empty()) {
+    lost_ = !out_.write(buffer_, err_);
+  }
   buffer_.clear();
-  return written;
+  return !lost_;
 }
 
 }  // namespace permittivity

@@ -1,17 +1,21 @@
 // The data formats, for programs: one header row, then one row per material
 // and humidity, tab-separated (what pandas, R's read.delim and spreadsheets
-// read as they are) or comma-separated by RFC 4180. No field ever needs
-// quotes: the header is fixed and the fields are numbers. Rows are
-// buffered, not flushed one by one.
+// read as they are) or comma-separated by RFC 4180, with ; where numbers
+// have decimal commas. The column names are identifiers that every reader
+// keeps as they are; a text field is quoted where it holds the separator or
+// a quote. Rows are buffered, and written a block of whole materials at a
+// time.
 #pragma once
 
-#include <complex>
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "block_output.hpp"
 #include "command_line.hpp"
+#include "record_reader.hpp"
 
 namespace permittivity {
 
@@ -20,24 +24,33 @@ class DataWriter {
   // Writes nothing yet; `err` receives the message of a failed write.
   DataWriter(BlockOutput& out, std::ostream& err, const Options& options);
 
-  // The header row, once, before any material.
-  [[nodiscard]] bool header();
-  // The rows of material number `material`, whole: eps'(0) and eps''(0),
-  // then the permittivity and refractive index at each humidity.
-  [[nodiscard]] bool rows(std::size_t material, std::complex<double> base);
-  // Writes what is buffered; false, with a message, when that fails.
+  // The header row, once, before any material: file, line, the names of
+  // the carried fields, then the program's own columns.
+  [[nodiscard]] bool header(const std::vector<std::string>& carried_names);
+  // The rows of one material of the input named `file`, whole: where it was
+  // read, its carried fields, eps' and eps'' at 0 %, then at each humidity
+  // the permittivity, its loss tangent and the refractive index.
+  [[nodiscard]] bool rows(std::string_view file, const Record& record);
+  // Writes what is buffered; false, with a message, when that or an earlier
+  // write failed.
   [[nodiscard]] bool flush();
 
  private:
-  void field(std::string_view text);
+  void separate();
+  void text_field(std::string_view text);
+  void number_field(double value, int digits);
   void end_row();
 
   BlockOutput& out_;
   std::ostream& err_;
   const Options& options_;
   char separator_;
+  char decimal_separator_;
+  std::string quoted_when_;  // the characters of a text field that quotes must hold
   std::string buffer_;
+  std::string prefix_;  // of the rows of one material
   bool row_started_ = false;
+  bool lost_ = false;
 };
 
 }  // namespace permittivity

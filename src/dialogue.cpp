@@ -1,5 +1,6 @@
 #include "dialogue.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <complex>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "humidity_model.hpp"
+#include "material_reader.hpp"
 #include "number_text.hpp"
 #include "output.hpp"
 
@@ -29,30 +31,39 @@ int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err, const O
   if (!flushed(out, err)) {
     return exit_failure;
   }
-  MaterialReader reader(in, std::nullopt);
-  return write_table(reader, out, err, options);
-}
-
-int write_table(MaterialReader& reader, std::ostream& out, std::ostream& err,
-                const Options& options) {
-  const Material material = reader.next(err, true);
+  MaterialReader reader(in, options.decimal_comma ? ',' : '.');
+  const Material material = reader.next(err);
   if (material.status != MaterialStatus::read) {
     return exit_failure;
   }
-  const std::complex<double> base = material.base;
-  const auto number = [&options](double value) { return NumberText(value, options.digits); };
+  return write_table(material.base, out, err, options);
+}
+
+int write_table(std::complex<double> base, std::ostream& out, std::ostream& err,
+                const Options& options) {
+  const char decimal_separator = options.decimal_comma ? ',' : '.';
+  const auto number = [&options, decimal_separator](double value) {
+    return NumberText(value, options.digits, decimal_separator);
+  };
+  // The echo shows what was read, not fewer digits than the table's default.
+  const int echo_digits =
+      options.digits == shortest_digits ? shortest_digits : std::max(options.digits, table_digits);
+  const auto echo = [echo_digits, decimal_separator](double value) {
+    return NumberText(value, echo_digits, decimal_separator);
+  };
 
   errno = 0;  // strtod sets ERANGE for an underflow, which is not a write error
-  out << "\neps = " << number(base.real()) << " - i * " << number(base.imag()) << '\n';
+  out << "\neps = " << echo(base.real()) << " - i * " << echo(base.imag()) << '\n';
   if (!flushed(out, err)) {
     return exit_failure;
   }
   out << table_header;
-  for (const int humidity : options.humidities) {
+  for (const double humidity : options.humidities) {
     const std::complex<double> eps = permittivity_at_humidity(base, humidity);
     const std::complex<double> n = refractive_index(eps);
-    out << std::to_string(humidity) << "\t\t" << number(eps.real()) << '\t' << number(eps.imag())
-        << "\t\t" << number(n.real()) << '\t' << number(n.imag()) << '\n';
+    out << NumberText(humidity, shortest_digits, decimal_separator) << "\t\t" << number(eps.real())
+        << '\t' << number(eps.imag()) << "\t\t" << number(n.real()) << '\t' << number(n.imag())
+        << '\n';
     if (!flushed(out, err)) {
       return exit_failure;
     }

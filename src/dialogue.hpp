@@ -4,11 +4,11 @@
 // the program.
 #pragma once
 
+#include <complex>
 #include <iosfwd>
 
 #include "command_line.hpp"
 #include "exit_status.hpp"
-#include "material_reader.hpp"
 
 namespace permittivity {
 
@@ -19,10 +19,10 @@ namespace permittivity {
 [[nodiscard]] int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err,
                                const Options& options = {});
 
-// The table of the first material of `reader`, without a prompt: the echo
-// line, the header and one row per humidity, each flushed for a person
-// watching. Returns as run_dialogue does.
-[[nodiscard]] int write_table(MaterialReader& reader, std::ostream& out, std::ostream& err,
+// The table of one material, without a prompt: the echo line, the header and
+// one row per humidity, each flushed for a person watching. Returns exit_ok,
+// or exit_failure with one line on `err` when `out` cannot be written.
+[[nodiscard]] int write_table(std::complex<double> base, std::ostream& out, std::ostream& err,
                               const Options& options);
 
 }  // namespace permittivity

@@ -26,8 +26,8 @@ double corrected_part(double part_at_0, double h, const HumidityCubic& cubic) {
 
 }  // namespace
 
-std::complex<double> permittivity_at_humidity(std::complex<double> base, int humidity_percent) {
-  const auto h = static_cast<double>(humidity_percent);
+std::complex<double> permittivity_at_humidity(std::complex<double> base, double humidity_percent) {
+  const double h = humidity_percent;
   const double real = corrected_part(base.real(), h, real_part_cubic);
   const double loss = corrected_part(base.imag(), h, loss_part_cubic);
   return {real, loss};

@@ -9,8 +9,9 @@ namespace permittivity {
 
 // The permittivity at `humidity_percent` % relative humidity, from the value
 // at 0 % (`base`): each part is corrected by its own cubic in the humidity.
+// Whole percents, as the table has them, are exact doubles.
 [[nodiscard]] std::complex<double> permittivity_at_humidity(std::complex<double> base,
-                                                            int humidity_percent);
+                                                            double humidity_percent);
 
 // The complex refractive index n = sqrt(eps), the principal root, each part
 // of a finite permittivity's root correctly rounded: the double nearest to

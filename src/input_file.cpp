@@ -1,6 +1,7 @@
 #include "input_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -43,7 +44,17 @@ void close_descriptor(int descriptor) {
 #endif
 }
 
+// A regular file has its bytes at once; anything else may keep a reader
+// waiting.
+bool may_wait(int descriptor) {
+  struct stat status {};
+  return descriptor >= 0 && (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode));
+}
+
 }  // namespace
+
+InputFile::Buffer::Buffer(InputFile& stream, int descriptor)
+    : stream_(stream), descriptor_(descriptor), may_wait_(may_wait(descriptor)) {}
 
 InputFile::InputFile(int descriptor) : std::istream(nullptr), buffer_(*this, descriptor) {
   rdbuf(&buffer_);
@@ -67,6 +78,9 @@ InputFile::~InputFile() {
 InputFile::Buffer::int_type InputFile::Buffer::underflow() {
   if (ended_ || descriptor_ < 0) {
     return traits_type::eof();
+  }
+  if (may_wait_ && before_waiting_) {
+    before_waiting_();
   }
   long count = 0;
   do {

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <istream>
 #include <streambuf>
+#include <utility>
 
 namespace permittivity {
 
@@ -27,11 +30,17 @@ class InputFile : public std::istream {
   [[nodiscard]] int open_error() const { return open_error_; }
   [[nodiscard]] int descriptor() const { return buffer_.descriptor(); }
 
+  // Called before each read that may wait for more input (from a pipe or a
+  // terminal, not from a regular file): the rows made so far are then
+  // written, so that they keep up with a slow input.
+  void before_waiting(std::function<void()> call) { buffer_.before_waiting(std::move(call)); }
+
  private:
   class Buffer : public std::streambuf {
    public:
-    Buffer(InputFile& stream, int descriptor) : stream_(stream), descriptor_(descriptor) {}
+    Buffer(InputFile& stream, int descriptor);
     [[nodiscard]] int descriptor() const { return descriptor_; }
+    void before_waiting(std::function<void()> call) { before_waiting_ = std::move(call); }
 
    protected:
     int_type underflow() override;
@@ -40,7 +49,9 @@ class InputFile : public std::istream {
     InputFile& stream_;
     int descriptor_;
     bool ended_ = false;
-    std::array<char, 4096> chars_{};
+    bool may_wait_;
+    std::function<void()> before_waiting_;
+    std::array<char, std::size_t{64} * 1024> chars_{};
   };
 
   Buffer buffer_;

@@ -10,7 +10,10 @@
 #include "wait_for_key.hpp"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include "utf16.hpp"
 #else
@@ -28,7 +31,8 @@ int run_program(const std::vector<std::string>& arguments) {
     return permittivity::answer(command_line, std::cout, std::cerr);
   }
 #ifdef _WIN32
-  const int status = permittivity::run(command_line.options, std::cout, std::cerr);
+  permittivity::StreamOutput rows(std::cout, _isatty(_fileno(stdout)) != 0);
+  const int status = permittivity::run(command_line.options, std::cout, std::cerr, rows);
 #else
   permittivity::DescriptorOutput rows(STDOUT_FILENO);
   std::optional<permittivity::EndOnBlockBoundaries> whole_rows_on_signals;

@@ -1,7 +1,6 @@
-// The materials of one input: pairs of values eps' and eps'', each the
-// permittivity of a material at 0 % relative humidity, separated by any
-// white space. The dialogue reads the first pair of what is typed; the data
-// formats read every pair of every input.
+// The material typed at the prompt: two values eps' and eps'', the
+// permittivity at 0 % relative humidity, separated by any white space, on
+// one line or on two.
 #pragma once
 
 #include <complex>
@@ -16,7 +15,6 @@ namespace permittivity {
 
 enum class MaterialStatus {
   read,
-  end,     // the input ended before a material's first value
   failed,  // reported on the error stream
 };
 
@@ -25,25 +23,33 @@ struct Material {
   std::complex<double> base;  // eps' + i eps'', meaningful when read
 };
 
+// What is wrong with a value that is not a number, in a message's words:
+// `why_missing` says why a missing one is missing. With a decimal separator
+// of ',' the numbers expected are written so.
+[[nodiscard]] std::string value_complaint(const NumberRead& read, std::string_view value_name,
+                                          std::string_view why_missing,
+                                          char decimal_separator = '.');
+
+// Why text whose byte-order mark is UTF-16's cannot be read.
+[[nodiscard]] std::string utf16_complaint(bool little_endian);
+
 class MaterialReader {
  public:
-  // Messages name the input and the line, "NAME:LINE: ", as compilers and
-  // GNU tools do; without a name (what is typed at the prompt) they do not.
-  MaterialReader(std::istream& in, std::optional<std::string> name);
+  // With a decimal separator of ',' the numbers are written 2,5.
+  explicit MaterialReader(std::istream& in, char decimal_separator = '.');
 
-  // The next material; a value that cannot be read is reported in one line
-  // on `err`, and the second value is not read once the first has failed.
-  // Where the first value is required, the end before it is a failure too.
-  [[nodiscard]] Material next(std::ostream& err, bool first_value_required = false);
+  // The material; a value that cannot be read, or the end of the input
+  // before it, is reported in one line on `err`, and the second value is
+  // not read once the first has failed.
+  [[nodiscard]] Material next(std::ostream& err);
 
  private:
   [[nodiscard]] std::optional<double> value(const NumberRead& read, std::ostream& err,
                                             std::string_view value_name) const;
 
   std::istream& in_;
-  std::optional<std::string> name_;
+  char decimal_separator_;
   InputPosition position_;
-  bool at_start_ = true;
 };
 
 }  // namespace permittivity

@@ -32,12 +32,12 @@ std::size_t skip_sign(std::string_view text, std::size_t pos) {
 }
 
 // [+-] (digits [. digits] | . digits) [(e|E) [+-] digits], and nothing else:
-// no hexadecimal, no inf or nan, no decimal comma.
-bool is_decimal_number(std::string_view text) {
+// no hexadecimal, no inf or nan, and the one decimal separator.
+bool is_decimal_number(std::string_view text, char decimal_separator = '.') {
   const std::size_t integer_start = skip_sign(text, 0);
   std::size_t pos = skip_digits(text, integer_start);
   std::size_t digit_count = pos - integer_start;
-  if (pos < text.size() && text[pos] == '.') {
+  if (pos < text.size() && text[pos] == decimal_separator) {
     const std::size_t fraction_start = pos + 1;
     pos = skip_digits(text, fraction_start);
     digit_count += pos - fraction_start;
@@ -59,18 +59,21 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-NumberRead parse_number(std::string typed, std::size_t line) {
+NumberRead parse_number(std::string typed, std::size_t line, char decimal_separator = '.') {
   NumberRead read{NumberStatus::ok, 0.0, std::move(typed), 0, line};
   if (read.typed.empty()) {
     read.status = NumberStatus::missing;
   } else if (read.typed.size() > max_word_length) {
     read.status = NumberStatus::too_long;
-  } else if (!is_decimal_number(read.typed)) {
+  } else if (!is_decimal_number(read.typed, decimal_separator)) {
     read.status = NumberStatus::not_a_number;
   } else {
     // strtod rounds correctly and, unlike from_chars, tells an overflow
     // (an infinity) from an underflow (zero or a subnormal, which is kept).
-    read.value = std::strtod(read.typed.c_str(), nullptr);
+    // Its own decimal separator is the full stop of the C locale.
+    std::string c_text = read.typed;
+    std::replace(c_text.begin(), c_text.end(), decimal_separator, '.');
+    read.value = std::strtod(c_text.c_str(), nullptr);
     if (std::isinf(read.value)) {
       read.status = NumberStatus::out_of_range;
     }
@@ -80,7 +83,7 @@ NumberRead parse_number(std::string typed, std::size_t line) {
 
 }  // namespace
 
-NumberRead read_number(std::istream& in, InputPosition& position) {
+NumberRead read_number(std::istream& in, InputPosition& position, char decimal_separator) {
   using traits = std::istream::traits_type;
   std::streambuf& source = *in.rdbuf();
   int next = source.sgetc();
@@ -104,15 +107,23 @@ NumberRead read_number(std::istream& in, InputPosition& position) {
   if (next == traits::eof() && in.bad()) {
     return {NumberStatus::unreadable, 0.0, std::move(typed), errno, line};
   }
-  return parse_number(std::move(typed), line);
+  return parse_number(std::move(typed), line, decimal_separator);
 }
 
-NumberRead read_first_number(std::istream& in, InputPosition& position) {
+NumberRead read_number_text(std::string_view text, char decimal_separator) {
+  return parse_number(std::string(text.substr(0, max_word_length + 1)), 0, decimal_separator);
+}
+
+bool has_decimal_comma(std::string_view text) {
+  return text.find(',') != std::string_view::npos && is_decimal_number(text, ',');
+}
+
+NumberRead read_first_number(std::istream& in, InputPosition& position, char decimal_separator) {
   // A mark counts only as the very first bytes; a word that starts there
   // starts with the mark.
   const int first = in.rdbuf()->sgetc();
   const bool word_at_start = first != std::istream::traits_type::eof() && !is_blank(first);
-  NumberRead read = read_number(in, position);
+  NumberRead read = read_number(in, position, decimal_separator);
   if (!word_at_start || read.status == NumberStatus::unreadable) {
     return read;
   }
@@ -123,8 +134,8 @@ NumberRead read_first_number(std::istream& in, InputPosition& position) {
     read.status = NumberStatus::utf16_big_endian;
   } else if (constexpr std::string_view utf8_mark = "\xef\xbb\xbf"; starts_with(typed, utf8_mark)) {
     return typed.size() == utf8_mark.size()
-               ? read_number(in, position)
-               : parse_number(read.typed.substr(utf8_mark.size()), read.line);
+               ? read_number(in, position, decimal_separator)
+               : parse_number(read.typed.substr(utf8_mark.size()), read.line, decimal_separator);
   }
   return read;
 }
@@ -213,15 +224,38 @@ std::string printable_excerpt(std::string_view typed) {
   return shown;
 }
 
-NumberText::NumberText(double value, int digits) {
-  // General format with a precision is exactly printf's %.Ng, and without
-  // one the shortest form that reads back the same; to_chars rounds the same
-  // on every platform and writes two exponent digits where two suffice.
-  const auto result = digits == shortest_digits
-                          ? std::to_chars(chars_.data(), chars_.data() + chars_.size(), value)
-                          : std::to_chars(chars_.data(), chars_.data() + chars_.size(), value,
-                                          std::chars_format::general, digits);
-  length_ = static_cast<std::size_t>(result.ptr - chars_.data());
+NumberText::NumberText(double value, int digits, char decimal_separator) {
+  char* const first = chars_.data();
+  char* const last = chars_.data() + chars_.size();
+  // General format with a precision is exactly printf's %.Ng; to_chars
+  // rounds the same on every platform and writes two exponent digits where
+  // two suffice. Without a precision it writes the shortest digits that read
+  // back the same, in the notation asked for, which is chosen here by the
+  // decimal exponent of those digits as Python's repr chooses it.
+  std::to_chars_result result{};
+  if (std::isnan(value)) {
+    result = std::to_chars(first, last, std::fabs(value));
+  } else if (digits != shortest_digits) {
+    result = std::to_chars(first, last, value, std::chars_format::general, digits);
+  } else {
+    result = std::to_chars(first, last, value, std::chars_format::scientific);
+    const char* const exponent = std::find(first, result.ptr, 'e');
+    int decimal_exponent = 0;
+    if (exponent != result.ptr) {
+      const char* digits_start = exponent + 1;
+      digits_start += *digits_start == '+' ? 1 : 0;
+      std::from_chars(digits_start, result.ptr, decimal_exponent);
+    }
+    constexpr int lowest_fixed = -4;
+    constexpr int highest_fixed = 15;
+    if (decimal_exponent >= lowest_fixed && decimal_exponent <= highest_fixed) {
+      result = std::to_chars(first, last, value, std::chars_format::fixed);
+    }
+  }
+  length_ = static_cast<std::size_t>(result.ptr - first);
+  if (decimal_separator != '.') {
+    std::replace(first, result.ptr, '.', decimal_separator);
+  }
 }
 
 std::ostream& operator<<(std::ostream& out, const NumberText& number) {

@@ -45,12 +45,21 @@ struct InputPosition {
 // digits with an optional full stop, an optional exponent. Values too small
 // for a double underflow to zero or a subnormal, as strtod gives them. A
 // stream whose reading failed is bad, with the reason in errno.
-[[nodiscard]] NumberRead read_number(std::istream& in, InputPosition& position);
+[[nodiscard]] NumberRead read_number(std::istream& in, InputPosition& position,
+                                     char decimal_separator = '.');
 
 // The same for the first number of an input, which may start with a
 // byte-order mark: UTF-8's is skipped (Notepad writes one), and UTF-16's
 // tells text that this program cannot read.
-[[nodiscard]] NumberRead read_first_number(std::istream& in, InputPosition& position);
+[[nodiscard]] NumberRead read_first_number(std::istream& in, InputPosition& position,
+                                           char decimal_separator = '.');
+
+// One field's text as a number, as read_number reads a word; with a decimal
+// separator of ',' the number is written 2,5 (and 2.5 is not one).
+[[nodiscard]] NumberRead read_number_text(std::string_view text, char decimal_separator = '.');
+
+// Whether `text` is a number written with a decimal comma, such as 2,5.
+[[nodiscard]] bool has_decimal_comma(std::string_view text);
 
 // Text from outside (a file name, a typed value) made safe for a message:
 // what could drive the terminal or hide or reorder the text around it (C0
@@ -64,7 +73,10 @@ struct InputPosition {
 [[nodiscard]] std::string printable_excerpt(std::string_view typed);
 
 // The digits a number is written with: 1 to 17 significant ones, or
-// shortest_digits for the shortest decimal that reads back as the same double.
+// shortest_digits for the shortest decimal that reads back as the same double,
+// in Python's repr notation: fixed for decimal exponents from -4 to 15
+// (0.0004, 100000), scientific outside (1e-05, 1.2345678901234568e+17).
+// NaN is written nan whatever its sign bit, which platforms set differently.
 inline constexpr int shortest_digits = 0;
 inline constexpr int table_digits = 6;  // the output stream's default
 inline constexpr int max_digits = 17;   // enough for every double
@@ -72,7 +84,7 @@ inline constexpr int max_digits = 17;   // enough for every double
 // Holds the text of one number; no allocation.
 class NumberText {
  public:
-  explicit NumberText(double value, int digits = table_digits);
+  explicit NumberText(double value, int digits = table_digits, char decimal_separator = '.');
   [[nodiscard]] std::string_view view() const { return {chars_.data(), length_}; }
 
  private:

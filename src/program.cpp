@@ -10,12 +10,14 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "data_writer.hpp"
 #include "dialogue.hpp"
 #include "exit_status.hpp"
 #include "input_file.hpp"
-#include "material_reader.hpp"
+#include "record_reader.hpp"
 
 namespace permittivity {
 namespace {
@@ -45,21 +47,12 @@ std::optional<std::string> same_file_as_output(int descriptor) {
 #endif
 }
 
-// Every material of one input as data rows; a failed value ends that input.
-InputResult write_rows(MaterialReader& reader, DataWriter& writer, std::size_t& material_count,
-                       std::ostream& err) {
-  for (;;) {
-    const Material material = reader.next(err);
-    if (material.status == MaterialStatus::end) {
-      return InputResult::done;
-    }
-    if (material.status == MaterialStatus::failed) {
-      return InputResult::failed;
-    }
-    if (!writer.rows(++material_count, material.base)) {
-      return InputResult::output_lost;
-    }
-  }
+// Past this many messages about the lines of one input, the rest are
+// counted, not shown: a file of another layout says so in a screenful.
+constexpr std::size_t max_line_messages = 20;
+
+std::string lines_text(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
 // Says so where the input is the output file; true then.
@@ -71,41 +64,165 @@ bool refused_as_output(int descriptor, const std::string& shown_name, std::ostre
   return same.has_value();
 }
 
-// The materials of one input: its table, or its rows.
-InputResult read_materials(MaterialReader& reader, const Options& options, std::ostream& out,
-                           std::ostream& err, DataWriter& writer, std::size_t& material_count) {
-  if (options.format != Format::table) {
-    return write_rows(reader, writer, material_count, err);
+// One run over its inputs: where the rows go, the carried fields of the
+// data formats' header, and the lines that could not be read.
+class Inputs {
+ public:
+  Inputs(const Options& options, std::ostream& out, std::ostream& err, BlockOutput& rows)
+      : options_(options), out_(out), err_(err), writer_(rows, err, options) {}
+
+  // The materials of one input, a line each; `data_name` names the input in
+  // the rows, `shown_name` in messages and tables.
+  InputResult read(InputFile& file, RecordReader& reader, std::string_view data_name,
+                   const std::string& shown_name);
+
+  // Ends the rows: the header if no input had any, what is buffered, and the
+  // count of the lines that could not be read. False when that count is not
+  // 0 or the output is lost.
+  bool finish();
+
+ private:
+  [[nodiscard]] bool data() const { return options_.format != Format::table; }
+  void say(const std::string& shown_name, const RecordProblem& problem);
+  [[nodiscard]] bool same_layout(const RecordReader& reader, const std::string& shown_name);
+  [[nodiscard]] InputResult write(std::string_view data_name, const std::string& shown_name,
+                                  const Record& record);
+
+  const Options& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  DataWriter writer_;
+  std::optional<std::vector<std::string>> carried_names_;  // once the header is written
+  std::size_t unread_lines_ = 0;
+  bool table_written_ = false;
+};
+
+void Inputs::say(const std::string& shown_name, const RecordProblem& problem) {
+  // The rows made so far go first, so that with 2>&1 the message stands
+  // after the rows read before its line.
+  if (data()) {
+    static_cast<void>(writer_.flush());
   }
-  if (write_table(reader, out, err, options) == exit_ok) {
-    return InputResult::done;
+  err_ << "permittivity: " << shown_name << ':';
+  if (problem.line != 0) {
+    err_ << problem.line << ':';
   }
-  return out.good() ? InputResult::failed : InputResult::output_lost;
+  err_ << ' ' << problem.text << '\n';
 }
 
-// One file, named as the command line names it.
-InputResult read_file(const std::string& name, const Options& options, std::ostream& out,
-                      std::ostream& err, DataWriter& writer, std::size_t& material_count) {
-  InputFile file(name.c_str());
-  const std::string shown_name = printable_text(name);
-  if (file.open_error() != 0) {
-    err << "permittivity: " << shown_name << ": "
-        << std::generic_category().message(file.open_error()) << '\n';
-    return InputResult::failed;
+// The data formats have one header for the run: every input must carry the
+// same fields under it.
+bool Inputs::same_layout(const RecordReader& reader, const std::string& shown_name) {
+  if (!data() || !reader.layout_known()) {
+    return true;
   }
-  if (refused_as_output(file.descriptor(), shown_name, err)) {
-    return InputResult::failed;
+  if (!carried_names_) {
+    carried_names_ = reader.carried_names();
+    return writer_.header(*carried_names_);
   }
-  MaterialReader reader(file, shown_name);
-  return read_materials(reader, options, out, err, writer, material_count);
+  if (*carried_names_ == reader.carried_names()) {
+    return true;
+  }
+  std::string names;
+  for (const std::string& name : reader.carried_names()) {
+    names += (names.empty() ? "" : ", ") + printable_excerpt(name);
+  }
+  say(shown_name,
+      {0, "its fields other than eps' and eps'' (" + (names.empty() ? std::string("none") : names) +
+              ") are not those of the first input; read it in a run of its own"});
+  return false;
+}
+
+InputResult Inputs::write(std::string_view data_name, const std::string& shown_name,
+                          const Record& record) {
+  if (data()) {
+    return writer_.rows(data_name, record) ? InputResult::done : InputResult::output_lost;
+  }
+  // Each table says where its material comes from, with the fields that
+  // name it.
+  out_ << (std::exchange(table_written_, true) ? "\n" : "") << shown_name << ':' << record.line
+       << ':';
+  for (std::size_t i = 0; i < record.carried.size(); ++i) {
+    out_ << (i == 0 ? " " : ", ") << printable_text(record.carried[i]);
+  }
+  out_ << '\n';
+  return write_table(record.base, out_, err_, options_) == exit_ok ? InputResult::done
+                                                                   : InputResult::output_lost;
+}
+
+InputResult Inputs::read(InputFile& file, RecordReader& reader, std::string_view data_name,
+                         const std::string& shown_name) {
+  if (data()) {
+    // Rows keep up with a slow input: what is made is written before the
+    // program waits for more.
+    file.before_waiting([this] { static_cast<void>(writer_.flush()); });
+  }
+  std::size_t unread_here = 0;
+  InputResult result = InputResult::done;
+  Record record;
+  RecordProblem problem;
+  bool layout_checked = reader.layout_known();  // by an earlier - of standard input
+  for (bool reading = true; reading && result == InputResult::done;) {
+    const RecordStatus status = reader.next(record, problem);
+    if (!layout_checked && reader.layout_known()) {
+      layout_checked = true;
+      if (!same_layout(reader, shown_name)) {
+        result = writer_.flush() ? InputResult::failed : InputResult::output_lost;
+        break;
+      }
+    }
+    switch (status) {
+      case RecordStatus::record:
+        result = write(data_name, shown_name, record);
+        break;
+      case RecordStatus::bad_line:
+        if (++unread_here <= max_line_messages) {
+          say(shown_name, problem);
+        }
+        break;
+      case RecordStatus::input_refused:
+        say(shown_name, problem);
+        result = InputResult::failed;
+        break;
+      case RecordStatus::end:
+        reading = false;
+        break;
+    }
+  }
+  file.before_waiting(nullptr);
+  if (unread_here > max_line_messages) {
+    say(shown_name, {0, lines_text(unread_here - max_line_messages) + " more could not be read"});
+  }
+  unread_lines_ += unread_here;
+  return result;
+}
+
+bool Inputs::finish() {
+  if (data()) {
+    if (!carried_names_ && !writer_.header({})) {
+      return false;
+    }
+    if (!writer_.flush()) {
+      return false;
+    }
+  }
+  if (unread_lines_ != 0) {
+    err_ << "permittivity: " << lines_text(unread_lines_) << " could not be read\n";
+  }
+  return unread_lines_ == 0;
+}
+
+RecordSettings record_settings(const Options& options) {
+  return {options.delimiter, options.decimal_comma, options.columns};
 }
 
 // Standard input, however often the command line names it: one descriptor,
-// one read-ahead and one line count, so that each - reads on where the one
-// before it stopped, as `cat - -` does.
+// one read-ahead, one line count and one layout, so that each - reads on
+// where the one before it stopped, as `cat - -` does.
 struct StandardInput {
+  explicit StandardInput(const Options& options) : reader(file, record_settings(options)) {}
   InputFile file{standard_input};
-  MaterialReader reader{file, std::string(standard_input_name)};
+  RecordReader reader;
 };
 
 }  // namespace
@@ -120,23 +237,28 @@ int run(const Options& options, std::ostream& out, std::ostream& err, BlockOutpu
     InputFile in(standard_input);
     return run_dialogue(in, out, err, options);
   }
-  DataWriter writer(rows, err, options);
-  if (options.format != Format::table && !writer.header()) {
-    return exit_failure;
-  }
-  std::size_t material_count = 0;
+  Inputs inputs(options, out, err, rows);
   int status = exit_ok;
   std::optional<StandardInput> standard_in;
   for (const std::string& name :
        options.files.empty() ? std::vector<std::string>{"-"} : options.files) {
     InputResult result = InputResult::failed;
     if (name != "-") {
-      result = read_file(name, options, out, err, writer, material_count);
+      InputFile file(name.c_str());
+      const std::string shown_name = printable_text(name);
+      if (file.open_error() != 0) {
+        err << "permittivity: " << shown_name << ": "
+            << std::generic_category().message(file.open_error()) << '\n';
+      } else if (!refused_as_output(file.descriptor(), shown_name, err)) {
+        RecordReader reader(file, record_settings(options));
+        result = inputs.read(file, reader, name, shown_name);
+      }
     } else if (!refused_as_output(standard_input, std::string(standard_input_name), err)) {
       if (!standard_in) {
-        standard_in.emplace();
+        standard_in.emplace(options);
       }
-      result = read_materials(standard_in->reader, options, out, err, writer, material_count);
+      result = inputs.read(standard_in->file, standard_in->reader, "-",
+                           std::string(standard_input_name));
     }
     if (result == InputResult::output_lost) {
       return exit_failure;
@@ -145,10 +267,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err, BlockOutpu
       status = exit_failure;
     }
   }
-  if (options.format != Format::table && !writer.flush()) {
-    return exit_failure;
-  }
-  return status;
+  return inputs.finish() ? status : exit_failure;
 }
 
 }  // namespace permittivity

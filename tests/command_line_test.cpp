@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exit_status.hpp"
@@ -12,13 +13,13 @@
 namespace permittivity {
 namespace {
 
-const std::vector<int> every_ten{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+const std::vector<double> every_ten{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
 
 struct OptionsCase {
   std::vector<std::string> arguments;
   Format format;
   int digits;
-  std::vector<int> humidities;
+  std::vector<double> humidities;
   std::vector<std::string> files;
 };
 
@@ -55,6 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--humidity=35,65,80"}, Format::table, 6, {35, 65, 80}, {}},
         OptionsCase{{"--humidity=100,0"}, Format::table, 6, {100, 0}, {}},
         OptionsCase{{"--humidity=50:50:10"}, Format::table, 6, {50}, {}},
+        // Decimals, each the double nearest to it: 0.3, not 3 * 0.1.
+        OptionsCase{{"--humidity=75.3,32.8"}, Format::table, 6, {75.3, 32.8}, {}},
+        OptionsCase{{"--humidity=0:0.3:0.1"}, Format::table, 6, {0, 0.1, 0.2, 0.3}, {}},
+        OptionsCase{{"--humidity=100:0:-25"}, Format::table, 6, {100, 75, 50, 25, 0}, {}},
+        OptionsCase{{"--humidity=0:100:30"}, Format::table, 6, {0, 30, 60, 90}, {}},
+        OptionsCase{{"--humidity=-0,+5,100.000000"}, Format::table, 6, {0, 5, 100}, {}},
         OptionsCase{{"a.txt", "-f", "tsv", "-", "b.txt"},
                     Format::tsv,
                     shortest_digits,
@@ -87,8 +94,11 @@ TEST_P(ReadCommandLineRefused, NamesWhatIsWrong) {
 
 const std::string see_help = "; see 'permittivity --help'";
 const std::string humidity_expected =
-    " is not a list of humidities; expected whole percents from 0 to 100, as FROM:TO:STEP "
-    "(0:100:5) or as a list (35,65,80)";
+    "; expected percents from 0 to 100, as FROM:TO:STEP (0:100:5, 100:0:-10) or as a list "
+    "(35,65,75.3)";
+const std::string columns_expected =
+    " is not two columns; expected the fields of eps' and eps'', by number from 1 or by the "
+    "header's names, such as --columns=3,4 or --columns=\"e',e''\"";
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ReadCommandLineRefused,
@@ -107,8 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"--verbose=1"}, "unknown option \"--verbose=1\"" + see_help},
         // An unknown short option among others is named alone.
         RefusedCase{{"-xq"}, "unknown option \"-x\"" + see_help},
-        // A humidity is a whole number of percent, unsigned: not even -0.
-        RefusedCase{{"--humidity=-0"}, "--humidity: \"-0\"" + humidity_expected},
         RefusedCase{{"--format=xml"},
                     "--format: \"xml\" is not a format; expected table, tsv or csv"},
         RefusedCase{{"-d", "0"},
@@ -117,18 +125,77 @@ INSTANTIATE_TEST_SUITE_P(
                     "--digits: \"18\" is not a number of digits; expected 1 to 17 or all"},
         RefusedCase{{"--digits=+3"},
                     "--digits: \"+3\" is not a number of digits; expected 1 to 17 or all"},
-        RefusedCase{{"--humidity=101"}, "--humidity: \"101\"" + humidity_expected},
-        RefusedCase{{"--humidity", "-5"}, "--humidity: \"-5\"" + humidity_expected},
-        RefusedCase{{"--humidity=1.5"}, "--humidity: \"1.5\"" + humidity_expected},
-        RefusedCase{{"--humidity=0:100:0"}, "--humidity: \"0:100:0\"" + humidity_expected},
-        RefusedCase{{"--humidity=50:10:10"}, "--humidity: \"50:10:10\"" + humidity_expected},
-        RefusedCase{{"--humidity=abc"}, "--humidity: \"abc\"" + humidity_expected},
-        RefusedCase{{"--humidity=0:100"}, "--humidity: \"0:100\"" + humidity_expected},
-        RefusedCase{{"--humidity=10,,20"}, "--humidity: \"10,,20\"" + humidity_expected},
-        RefusedCase{{"--humidity="}, "--humidity: \"\"" + humidity_expected},
+        // Each humidity refused says what is wrong with it.
+        RefusedCase{{"--humidity=101"},
+                    "--humidity: \"101\": 101 is above 100" + humidity_expected},
+        RefusedCase{{"--humidity", "-5"}, "--humidity: \"-5\": -5 is below 0" + humidity_expected},
+        RefusedCase{{"--humidity=0:100:0"}, "--humidity: \"0:100:0\": step 0" + humidity_expected},
+        RefusedCase{{"--humidity=50:10:10"},
+                    "--humidity: \"50:10:10\": the step goes away from TO" + humidity_expected},
+        RefusedCase{{"--humidity=0:5:-10"},
+                    "--humidity: \"0:5:-10\": the step goes away from TO" + humidity_expected},
+        RefusedCase{{"--humidity=0:101:10"},
+                    "--humidity: \"0:101:10\": 101 is above 100" + humidity_expected},
+        RefusedCase{{"--humidity=abc"},
+                    "--humidity: \"abc\": \"abc\" is not a number" + humidity_expected},
+        RefusedCase{{"--humidity=1e2"},
+                    "--humidity: \"1e2\": \"1e2\" is not a number" + humidity_expected},
+        RefusedCase{{"--humidity=0:100"},
+                    "--humidity: \"0:100\": FROM:TO:STEP takes three numbers" + humidity_expected},
+        RefusedCase{{"--humidity=10,,20"},
+                    "--humidity: \"10,,20\": \"\" is not a number" + humidity_expected},
+        RefusedCase{{"--humidity="}, "--humidity: \"\": \"\" is not a number" + humidity_expected},
+        RefusedCase{{"--humidity=0.1234567"},
+                    "--humidity: \"0.1234567\": \"0.1234567\" has more than 6 decimals" +
+                        humidity_expected},
+        RefusedCase{
+            {"--humidity=0:100:0.001"},
+            "--humidity: \"0:100:0.001\": 100001 humidities, more than 10001" + humidity_expected},
+        RefusedCase{{"--humidity=99999999999999999999"},
+                    "--humidity: \"99999999999999999999\": 99999999999999999999 is above 100" +
+                        humidity_expected},
+        RefusedCase{{"--d=3"},
+                    "option '--d' is ambiguous: --digits, --delimiter, --decimal-comma" + see_help},
+        RefusedCase{{"--columns=3"}, "--columns: \"3\"" + columns_expected},
+        RefusedCase{{"-c", "2,2"}, "--columns: \"2,2\"" + columns_expected},
+        RefusedCase{{"-c0,1"}, "--columns: \"0,1\"" + columns_expected},
+        RefusedCase{{"-c", "a,b,c"}, "--columns: \"a,b,c\"" + columns_expected},
+        RefusedCase{{"--delimiter=ab"},
+                    "--delimiter: \"ab\" is not a delimiter; expected one character such as , or "
+                    "; or |, tab or space"},
+        RefusedCase{{"-t."},
+                    "--delimiter: \".\" is not a delimiter; expected one character such as , or "
+                    "; or |, tab or space"},
+        RefusedCase{{"-t,", "--decimal-comma"},
+                    "--delimiter=, and --decimal-comma: a comma cannot separate the fields and the "
+                    "decimals; give another delimiter, such as --delimiter=';'" +
+                        see_help},
         // A control character in what was typed is shown, not sent to the terminal.
         RefusedCase{{"--format=\x1b[2J"},
                     "--format: \"\\x1b[2J\" is not a format; expected table, tsv or csv"}));
+
+// The options of measurement files: how fields are separated, which hold
+// eps' and eps'', and the decimal comma.
+TEST(ReadCommandLine, TakesTheLayoutOfMeasurementFiles) {
+  const CommandLine given =
+      read_command_line({"-t", "tab", "--columns=eps',eps''", "--decimal-comma", "a.csv"});
+  ASSERT_EQ(given.request, Request::run) << given.complaint;
+  EXPECT_EQ(given.options.delimiter, '\t');
+  EXPECT_EQ(given.options.columns, (std::vector<std::string>{"eps'", "eps''"}));
+  EXPECT_TRUE(given.options.decimal_comma);
+  EXPECT_EQ(given.options.files, std::vector<std::string>{"a.csv"});
+  for (const auto& [word, delimiter] : {std::pair<std::string, char>{"-t;", ';'},
+                                        {"-t|", '|'},
+                                        {"-t ", blank_runs},
+                                        {"-tspace", blank_runs},
+                                        {"-t\\t", '\t'},
+                                        {"-t\t", '\t'}}) {
+    EXPECT_EQ(read_command_line({word}).options.delimiter, delimiter) << word;
+  }
+  const CommandLine found = read_command_line({"-c", "3,4"});
+  EXPECT_EQ(found.options.columns, (std::vector<std::string>{"3", "4"}));
+  EXPECT_FALSE(read_command_line({}).options.delimiter.has_value());
+}
 
 struct AnswerCase {
   std::vector<std::string> arguments;

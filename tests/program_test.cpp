@@ -53,6 +53,9 @@ class Program : public testing::Test {
   std::ostringstream err_;
 };
 
+const std::string expected_number =
+    "; expected a decimal number with a full stop, such as 2.5 or -1.2e-3";
+
 Options data(Format format, std::vector<std::string> files) {
   Options options;
   options.format = format;
@@ -62,101 +65,131 @@ Options data(Format format, std::vector<std::string> files) {
   return options;
 }
 
-const std::string tsv_header =
-    "material\teps'(0)\teps''(0)\trel.humidity[%]\teps'\teps''\tn'\tn''\n";
+const std::string tsv_header = "file\tline\teps1_0\teps2_0\trh\teps1\teps2\ttan_delta\tn\tk\n";
 
-// For 1 - i*0 at 100 %: 2.78 - i*1.05, whose root is 1.69583 - i*0.309583;
-// for 3 - i*4: the root 2 - i at 0 %; at 100 %, 4.78 - i*5.05, |eps| =
+// For 1 - i*0 at 100 %: 2.78 - i*1.05, tan delta 1.05 / 2.78 = 0.377698, and
+// the root 1.69583 - i*0.309583; for 3 - i*4: tan delta 4/3 and the root
+// 2 - i at 0 %; at 100 %, 4.78 - i*5.05, tan delta 1.05649, |eps| =
 // 6.95348, n' = sqrt((6.95348 + 4.78) / 2) = 2.42214, n'' = 5.05 / (2 n').
 const std::string rows_1_0 =
-    "\t1\t0\t0\t1\t0\t1\t0\n"
-    "\t1\t0\t100\t2.78\t1.05\t1.69583\t0.309583\n";
+    "1\t0\t0\t1\t0\t0\t1\t0\n"
+    "1\t0\t100\t2.78\t1.05\t0.377698\t1.69583\t0.309583\n";
 const std::string rows_3_4 =
-    "\t3\t4\t0\t3\t4\t2\t1\n"
-    "\t3\t4\t100\t4.78\t5.05\t2.42214\t1.04247\n";
+    "3\t4\t0\t3\t4\t1.33333\t2\t1\n"
+    "3\t4\t100\t4.78\t5.05\t1.05649\t2.42214\t1.04247\n";
 
-std::string numbered(int material, const std::string& rows) {
-  std::string numbered_rows;
+// The rows of one material, each after its file, line and carried fields.
+std::string from(const std::string& where, const std::string& rows) {
+  std::string placed;
   std::istringstream lines(rows);
   for (std::string line; std::getline(lines, line);) {
-    numbered_rows += std::to_string(material) + line + '\n';
+    placed += where + '\t' + line + '\n';
   }
-  return numbered_rows;
+  return placed;
 }
 
-TEST_F(Program, TsvHasOneHeaderAndNumbersTheMaterialsOverAllFiles) {
-  const std::string first = file("first.txt", "1 0\n3\n4\n");
+TEST_F(Program, TsvHasOneHeaderAndTheFileAndLineOfEachMaterial) {
+  const std::string first = file("first.txt", "1 0\n\n# a comment\n3 4\n");
   const std::string second = file("second.txt", "\xef\xbb\xbf  1\t0");
   EXPECT_EQ(run_with(data(Format::tsv, {first, second})), exit_ok);
-  EXPECT_EQ(out_.str(),
-            tsv_header + numbered(1, rows_1_0) + numbered(2, rows_3_4) + numbered(3, rows_1_0));
+  EXPECT_EQ(out_.str(), tsv_header + from(first + "\t1", rows_1_0) + from(first + "\t4", rows_3_4) +
+                            from(second + "\t1", rows_1_0));
   EXPECT_EQ(err_.str(), "");
 }
 
-TEST_F(Program, CsvSeparatesByCommas) {
-  EXPECT_EQ(run_with(data(Format::csv, {file("one.txt", "3 4")})), exit_ok);
+TEST_F(Program, CsvSeparatesByCommasAndQuotesWhatHoldsOne) {
+  const std::string name = file("one, two.txt", "3 4");
+  EXPECT_EQ(run_with(data(Format::csv, {name})), exit_ok);
   EXPECT_EQ(out_.str(),
-            "material,eps'(0),eps''(0),rel.humidity[%],eps',eps'',n',n''\n"
-            "1,3,4,0,3,4,2,1\n"
-            "1,3,4,100,4.78,5.05,2.42214,1.04247\n");
+            "file,line,eps1_0,eps2_0,rh,eps1,eps2,tan_delta,n,k\n"
+            "\"" +
+                name +
+                "\",1,3,4,0,3,4,1.33333,2,1\n"
+                "\"" +
+                name + "\",1,3,4,100,4.78,5.05,1.05649,2.42214,1.04247\n");
 }
 
-struct BadInputCase {
-  const char* contents;
-  int materials_written;  // of 1 - i*0, before the bad value
-  std::string message;    // after "permittivity: NAME"
-};
-
-void PrintTo(const BadInputCase& bad, std::ostream* os) {
-  *os << testing::PrintToString(bad.contents);
+// With decimal commas, csv separates by ; as the spreadsheets of those
+// locales read it.
+TEST_F(Program, DecimalCommasInAndOut) {
+  Options options = data(Format::csv, {file("probe.csv", "Probe;eps1;eps2\nA;3,0;4\n")});
+  options.decimal_comma = true;
+  EXPECT_EQ(run_with(options), exit_ok);
+  EXPECT_EQ(out_.str(), "file;line;Probe;eps1_0;eps2_0;rh;eps1;eps2;tan_delta;n;k\n" +
+                            options_.files[0] + ";2;A;3;4;0;3;4;1,33333;2;1\n" + options_.files[0] +
+                            ";2;A;3;4;100;4,78;5,05;1,05649;2,42214;1,04247\n");
 }
 
-class ProgramBadInput : public Program, public testing::WithParamInterface<BadInputCase> {};
+TEST_F(Program, CarriedFieldsComeUnderTheirNames) {
+  const std::string samples =
+      file("samples.csv", "sample,frequency,e',e''\nPTFE,1e9,1,0\n\"3, \"\"B\"\"\",2e9,3,4\n");
+  EXPECT_EQ(run_with(data(Format::tsv, {samples})), exit_ok);
+  EXPECT_EQ(out_.str(),
+            "file\tline\tsample\tfrequency\teps1_0\teps2_0\trh\teps1\teps2\ttan_delta\tn\tk\n" +
+                from(samples + "\t2\tPTFE\t1e9", rows_1_0) +
+                from(samples + "\t3\t\"3, \"\"B\"\"\"\t2e9", rows_3_4));
+}
 
-// The rows already written stay; the rest of that input is skipped, the
-// next input is still read, and the run fails.
-TEST_P(ProgramBadInput, NamesTheInputAndTheLineAndGoesOn) {
-  const std::string bad = file("samples.txt", GetParam().contents);
+// A bad line costs that line only: the lines after it are read, the other
+// inputs too, and the run fails with the count.
+TEST_F(Program, ABadLineIsSkippedAndTheRestRead) {
+  const std::string bad = file("samples.txt", "1 0\n3 abc\n\n1 0 7\nNaN 1\n3 4\n");
   const std::string good = file("good.txt", "3 4\n");
   EXPECT_EQ(run_with(data(Format::tsv, {bad, good})), exit_failure);
-  std::string expected = tsv_header;
-  for (int material = 1; material <= GetParam().materials_written; ++material) {
-    expected += numbered(material, rows_1_0);
-  }
-  EXPECT_EQ(out_.str(), expected + numbered(GetParam().materials_written + 1, rows_3_4));
-  EXPECT_EQ(err_.str(), "permittivity: " + bad + GetParam().message + '\n');
+  EXPECT_EQ(out_.str(), tsv_header + from(bad + "\t1", rows_1_0) + from(bad + "\t6", rows_3_4) +
+                            from(good + "\t1", rows_3_4));
+  EXPECT_EQ(err_.str(), "permittivity: " + bad + ":2: eps'' is not a number: \"abc\"" +
+                            expected_number + "\npermittivity: " + bad +
+                            ":4: 3 fields, but the first line has 2\n" + "permittivity: " + bad +
+                            ":5: eps' is not a number: \"NaN\"" + expected_number +
+                            "\npermittivity: 3 lines could not be read\n");
 }
 
-const std::string expected_number =
-    "; expected a decimal number with a full stop, such as 2.5 or -1.2e-3";
+TEST_F(Program, PastTwentyMessagesAnInputsBadLinesAreCounted) {
+  std::string contents = "1 0\n";
+  for (int i = 0; i < 25; ++i) {
+    contents += "x 0\n";
+  }
+  const std::string bad = file("bad.txt", contents + "3 4\n");
+  EXPECT_EQ(run_with(data(Format::tsv, {bad, file("more.txt", "x 1\n1 0\n")})), exit_failure);
+  const std::string err = err_.str();
+  const std::string message = "permittivity: " + bad + ":3: eps' is not a number: \"x\"";
+  EXPECT_EQ(err.find(message), err.find('\n') + 1) << err;
+  EXPECT_NE(err.find("permittivity: " + bad + ":21: eps'"), std::string::npos);
+  EXPECT_EQ(err.find("permittivity: " + bad + ":22: eps'"), std::string::npos);
+  EXPECT_NE(err.find("permittivity: " + bad + ": 5 lines more could not be read\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("more.txt:1: 1 number in the line; expected eps' and eps''\n"),
+            std::string::npos);
+  EXPECT_EQ(err.substr(err.rfind("permittivity:")), "permittivity: 26 lines could not be read\n");
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, ProgramBadInput,
-    testing::Values(
-        BadInputCase{"1 0\n1 0\n\n3 abc\n1 0\n", 2,
-                     ":4: eps'' is not a number: \"abc\"" + expected_number},
-        BadInputCase{"1 0\n1,5 0\n", 1, ":2: eps' is not a number: \"1,5\"" + expected_number},
-        // An odd count: the second value is missing where the input ended.
-        BadInputCase{"1 0\n1 0\n7\n", 2,
-                     ":3: eps'' is missing: the input ended before it" + expected_number},
-        BadInputCase{"1 0 1e999 0", 1,
-                     ":1: eps' is out of range: \"1e999\"; expected a decimal number with a "
-                     "full stop, between -1.79769e+308 and 1.79769e+308"},
-        BadInputCase{"\xff\xfe"
-                     "1\0 \0",
-                     0,
-                     ": the input is UTF-16 text (little-endian); save it as UTF-8 or ANSI text"}));
+// The rows of every input stand under one header: an input with other
+// fields than the first is refused, not mixed in.
+TEST_F(Program, InputsWithOtherFieldsThanTheFirstAreRefused) {
+  const std::string named = file("named.txt", "name eps1 eps2\nA 1 0\n");
+  const std::string bare = file("bare.txt", "3 4\n");
+  EXPECT_EQ(run_with(data(Format::tsv, {named, bare, named})), exit_failure);
+  EXPECT_EQ(out_.str(), "file\tline\tname\teps1_0\teps2_0\trh\teps1\teps2\ttan_delta\tn\tk\n" +
+                            from(named + "\t2\tA", rows_1_0) + from(named + "\t2\tA", rows_1_0));
+  EXPECT_EQ(err_.str(), "permittivity: " + bare +
+                            ": its fields other than eps' and eps'' (none) are not those of the "
+                            "first input; read it in a run of its own\n");
+}
 
-TEST_F(Program, AnEmptyInputHasNoMaterials) {
-  EXPECT_EQ(run_with(data(Format::tsv, {file("empty.txt", " \n\n")})), exit_ok);
+TEST_F(Program, InputsWithoutMaterialsHaveTheHeaderAlone) {
+  EXPECT_EQ(run_with(data(Format::tsv, {file("empty.txt", " \n\n"), file("header.txt", "a b\n")})),
+            exit_ok);
   EXPECT_EQ(out_.str(), tsv_header);
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(Program, AFileThatCannotBeOpenedOrReadGetsTheSystemsReason) {
   const std::string missing = (folder_ / "missing.txt").string();
   const std::string good = file("good.txt", "1 0");
   EXPECT_EQ(run_with(data(Format::tsv, {missing, good, folder_.string()})), exit_failure);
-  EXPECT_EQ(out_.str(), tsv_header + numbered(1, rows_1_0));
+  EXPECT_EQ(out_.str(), tsv_header + from(good + "\t1", rows_1_0));
   std::string expected = "permittivity: " + missing + ": " + std::strerror(ENOENT) + '\n';
 #ifndef _WIN32
   // A folder opens, and its reading fails.
@@ -171,19 +204,24 @@ const std::string table_header =
     "eps' - i *eps''         n' - i*n'':\n"
     "rel.humidity[%]\teps'\teps''\t\tn'\tn''\n";
 
-// With files the table has no prompt, and each file the table of its first
-// material, at the humidities asked for.
-TEST_F(Program, TheTableOfEachFile) {
+// With files the table has no prompt, and every line its table, after a
+// line that says where it comes from; the echo keeps six digits however few
+// the table has.
+TEST_F(Program, TheTableOfEachLineOfEachFile) {
   Options options;
   options.humidities = {100};
-  options.files = {file("a.txt", "1 0 and what follows"), file("b.txt", "abc"),
-                   file("c.txt", "3\n4")};
+  options.digits = 3;
+  options.files = {file("a.txt", "sample eps' eps''\nPTFE 1 0\nbad abc 1\n\"B 2\" 3.14159 4\n"),
+                   file("b.txt", "3 4")};
   EXPECT_EQ(run_with(options), exit_failure);
-  EXPECT_EQ(out_.str(), "\neps = 1 - i * 0\n" + table_header +
-                            "100\t\t2.78\t1.05\t\t1.69583\t0.309583\n" + "\neps = 3 - i * 4\n" +
-                            table_header + "100\t\t4.78\t5.05\t\t2.42214\t1.04247\n");
-  EXPECT_EQ(err_.str(), "permittivity: " + options_.files[1] + ":1: eps' is not a number: \"abc\"" +
-                            expected_number + '\n');
+  EXPECT_EQ(out_.str(), options_.files[0] + ":2: PTFE\n\neps = 1 - i * 0\n" + table_header +
+                            "100\t\t2.78\t1.05\t\t1.7\t0.31\n\n" + options_.files[0] +
+                            ":4: B 2\n\neps = 3.14159 - i * 4\n" + table_header +
+                            "100\t\t4.92\t5.05\t\t2.45\t1.03\n\n" + options_.files[1] +
+                            ":1:\n\neps = 3 - i * 4\n" + table_header +
+                            "100\t\t4.78\t5.05\t\t2.42\t1.04\n");
+  EXPECT_EQ(err_.str(), "permittivity: " + options_.files[0] + ":3: eps' is not a number: \"abc\"" +
+                            expected_number + "\npermittivity: 1 line could not be read\n");
 }
 
 class ProgramLostOutput : public Program, public testing::WithParamInterface<int> {};
