@@ -51,8 +51,8 @@ constexpr std::string_view usage_after_help_option =
     "                      (default: 6 in the table, all in tsv and csv)\n"
     "      --humidity=LIST\n"
     "                    the relative humidities in percent, 0 to 100, as\n"
-    "                      FROM:TO:STEP (100:0:-10) or as a list (35,65,75.3);\n"
-    "                      default: 0:100:10\n"
+    "                      FROM:TO:STEP (100:0:-10), a list (35,65,75.3) or both\n"
+    "                      (0:50:10,75.3); default: 0:100:10\n"
     "  -c, --columns=A,B the fields of eps' and eps'', by number from 1 or by\n"
     "                      the header's names; default: the header's eps1_0 and\n"
     "                      eps2_0, eps' and eps'', eps1 and eps2, or e' and e'',\n"
@@ -178,49 +178,57 @@ double percent(std::int64_t humidity) {
   return static_cast<double>(humidity) / static_cast<double>(per_percent);
 }
 
-// FROM:TO:STEP, in either direction, or a list in the order given; what is
-// wrong otherwise.
+// FROM:TO:STEP, in either direction, appended to `humidities`; or what is
+// wrong.
+bool append_range(std::string_view text, std::vector<double>& humidities, std::string& wrong) {
+  const std::size_t colon = text.find(':');
+  const std::size_t second = text.find(':', colon + 1);
+  if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos) {
+    wrong = "FROM:TO:STEP takes three numbers";
+    return false;
+  }
+  const auto from = humidity_millionths(text.substr(0, colon), wrong);
+  const auto to =
+      from ? humidity_millionths(text.substr(colon + 1, second - colon - 1), wrong) : std::nullopt;
+  const auto step = to ? millionths(text.substr(second + 1), wrong) : std::nullopt;
+  if (!step) {
+    return false;
+  }
+  if (*step == 0) {
+    wrong = "step 0";
+    return false;
+  }
+  if (*to != *from && (*to > *from) != (*step > 0)) {
+    wrong = "the step goes away from TO";
+    return false;
+  }
+  const std::int64_t count = (*to - *from) / *step + 1;
+  if (count > max_range_humidities) {
+    wrong = std::to_string(count) + " humidities, more than " +
+            std::to_string(max_range_humidities);
+    return false;
+  }
+  for (std::int64_t i = 0; i < count; ++i) {
+    humidities.push_back(percent(*from + i * *step));
+  }
+  return true;
+}
+
+// A list of humidities and ranges, in the order given; or what is wrong.
 std::optional<std::vector<double>> humidity_list(std::string_view text, std::string& wrong) {
   std::vector<double> humidities;
-  if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
-    const std::size_t second = text.find(':', colon + 1);
-    if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos) {
-      wrong = "FROM:TO:STEP takes three numbers";
-      return std::nullopt;
-    }
-    const auto from = humidity_millionths(text.substr(0, colon), wrong);
-    const auto to = from ? humidity_millionths(text.substr(colon + 1, second - colon - 1), wrong)
-                         : std::nullopt;
-    const auto step = to ? millionths(text.substr(second + 1), wrong) : std::nullopt;
-    if (!step) {
-      return std::nullopt;
-    }
-    if (*step == 0) {
-      wrong = "step 0";
-      return std::nullopt;
-    }
-    if (*to != *from && (*to > *from) != (*step > 0)) {
-      wrong = "the step goes away from TO";
-      return std::nullopt;
-    }
-    const std::int64_t count = (*to - *from) / *step + 1;
-    if (count > max_range_humidities) {
-      wrong =
-          std::to_string(count) + " humidities, more than " + std::to_string(max_range_humidities);
-      return std::nullopt;
-    }
-    for (std::int64_t i = 0; i < count; ++i) {
-      humidities.push_back(percent(*from + i * *step));
-    }
-    return humidities;
-  }
   for (std::size_t start = 0;;) {
     const std::size_t comma = std::min(text.find(',', start), text.size());
-    const auto humidity = humidity_millionths(text.substr(start, comma - start), wrong);
-    if (!humidity) {
+    const std::string_view item = text.substr(start, comma - start);
+    if (item.find(':') != std::string_view::npos) {
+      if (!append_range(item, humidities, wrong)) {
+        return std::nullopt;
+      }
+    } else if (const auto humidity = humidity_millionths(item, wrong)) {
+      humidities.push_back(percent(*humidity));
+    } else {
       return std::nullopt;
     }
-    humidities.push_back(percent(*humidity));
     if (comma == text.size()) {
       return humidities;
     }

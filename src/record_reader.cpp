@@ -182,12 +182,16 @@ RecordReader::LineStatus RecordReader::next_line(std::string& line, RecordProble
     }
     next = source.snextc();
   }
-  if (next == '\r' && source.snextc() == '\n') {
-    next = '\n';
-  }
-  if (next != traits::eof()) {
+  // LF, CR LF and an old Mac's CR alone each end a line. The LF is taken
+  // without a look beyond it, which could wait for the next line of a slow
+  // input before this line's material is written.
+  if (next == '\r') {
     source.sbumpc();
-  } else if (in_.bad()) {
+    next = source.sgetc();
+  }
+  if (next == '\n') {
+    source.sbumpc();
+  } else if (next == traits::eof() && in_.bad()) {
     problem = {0, std::generic_category().message(errno)};
     return LineStatus::failed;
   }
@@ -331,9 +335,15 @@ RecordStatus RecordReader::take_columns(const std::vector<std::string>& header,
   return RecordStatus::record;
 }
 
-// Without a choice, the first data line must hold exactly two numbers.
+// Without a choice, the first data line must be two fields, or hold exactly
+// two numbers.
 RecordStatus RecordReader::choose_by_numbers(const std::vector<std::string>& fields,
                                              RecordProblem& problem) {
+  if (fields.size() == 2) {  // nothing else: eps' and eps'', numbers or not
+    eps_fields_ = EpsFields{0, 1};
+    name_carried(nullptr);
+    return RecordStatus::record;
+  }
   std::vector<std::size_t> numbers;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (is_number(fields[i])) {

@@ -9,6 +9,7 @@ the program.
 
 import csv
 import io
+import math
 import os
 import pty
 import random
@@ -158,7 +159,8 @@ class CommandLine(unittest.TestCase):
         self.assertEqual((status, err), (0, b""))
         self.assertTrue(out.startswith(b"Usage: permittivity [OPTION]... [FILE]...\n"), out)
         for part in (b"standard input", b"echo 2.5 0.1 | permittivity", b"--version",
-                     b"--format=FORMAT", b"--digits=N", b"--humidity=LIST",
+                     b"--format=FORMAT", b"--digits=N", b"--humidity=LIST", b"--columns=A,B",
+                     b"--delimiter=C", b"--decimal-comma", b"tan_delta",
                      b"Exit status:\n  0 ", b"\n  1 ", b"\n  2 "):
             self.assertIn(part, out)
         self.assertNotIn(PROMPT, out)
@@ -173,8 +175,8 @@ class CommandLine(unittest.TestCase):
                           b"\n", b""))
 
     def test_usage_errors_name_what_is_wrong_without_a_prompt(self):
-        humidities = (b" is not a list of humidities; expected whole percents from 0 to 100, as "
-                      b"FROM:TO:STEP (0:100:5) or as a list (35,65,80)")
+        humidities = (b"; expected percents from 0 to 100, as FROM:TO:STEP (0:100:5, 100:0:-10) "
+                      b"or as a list (35,65,75.3)")
         for arguments, message in (
                 (["--verbose"], b'unknown option "--verbose"' + SEE_HELP),
                 (["-x", "file"], b'unknown option "-x"' + SEE_HELP),
@@ -185,12 +187,18 @@ class CommandLine(unittest.TestCase):
                 (["-d", "0"], b'--digits: "0" is not a number of digits; expected 1 to 17 or all'),
                 (["--digits=18"],
                  b'--digits: "18" is not a number of digits; expected 1 to 17 or all'),
-                (["--humidity=101"], b'--humidity: "101"' + humidities),
-                (["--humidity", "-5"], b'--humidity: "-5"' + humidities),
-                (["--humidity=1.5"], b'--humidity: "1.5"' + humidities),
-                (["--humidity=0:100:0"], b'--humidity: "0:100:0"' + humidities),
-                (["--humidity=50:10:10"], b'--humidity: "50:10:10"' + humidities),
-                (["--humidity=abc"], b'--humidity: "abc"' + humidities)):
+                (["--humidity=101"], b'--humidity: "101": 101 is above 100' + humidities),
+                (["--humidity", "-5"], b'--humidity: "-5": -5 is below 0' + humidities),
+                (["--humidity=0:100:0"], b'--humidity: "0:100:0": step 0' + humidities),
+                (["--humidity=50:10:10"],
+                 b'--humidity: "50:10:10": the step goes away from TO' + humidities),
+                (["--humidity=abc"], b'--humidity: "abc": "abc" is not a number' + humidities),
+                (["-c", "3"], b'--columns: "3" is not two columns; expected the fields of eps\' '
+                 b'and eps\'\', by number from 1 or by the header\'s names, such as '
+                 b'--columns=3,4 or --columns="e\',e\'\'"'),
+                (["-t,", "--decimal-comma"],
+                 b"--delimiter=, and --decimal-comma: a comma cannot separate the fields and the "
+                 b"decimals; give another delimiter, such as --delimiter=';'" + SEE_HELP)):
             with self.subTest(arguments=arguments):
                 self.assertEqual(run(b"3 0.2\n", arguments),
                                  (2, b"", b"permittivity: " + message + b"\n"))
@@ -216,7 +224,7 @@ class Files(WithFiles):
     def test_the_input_that_is_the_output_is_refused(self):
         for arguments, mode, message in (
                 ([], "wb", b": input file is output file, emptied before it could be read"),
-                (["-f", "tsv"], "wb", b": input file is output file"),
+                (["-f", "tsv"], "wb", b": input file is output file, emptied before it could be read"),
                 (["-f", "csv"], "ab", b": input file is output file")):
             with self.subTest(arguments=arguments, mode=mode):
                 path = self.file("a.txt", b"2.5 0.1\n")
@@ -234,26 +242,30 @@ class Files(WithFiles):
         # what the first read ahead and its line count.
         status, out, err = run(b"2.5 0.1\n3 4\n", ["-", "-"])
         self.assertEqual((status, err), (0, b""))
-        self.assertEqual(out, expected_table("2.5", "0.1") + expected_table("3", "4"))
+        self.assertEqual(out, b"(standard input):1:\n" + expected_table("2.5", "0.1") +
+                         b"\n(standard input):2:\n" + expected_table("3", "4"))
         status, out, err = run(b"1 0\n3 x\n", ["-f", "tsv", "--humidity=0", "-", "-"])
         self.assertEqual(status, 1)
         self.assertTrue(err.startswith(b"permittivity: (standard input):2: eps'' is not a number"),
                         err)
 
-    def test_each_file_gets_its_table(self):
-        first = self.file("first.txt", b"2.5 0.1\n3 4\n")
-        second = self.file("second.txt", b"\xef\xbb\xbf1\r\n0\r\n")
+    def test_each_line_of_each_file_gets_its_table(self):
+        first = self.file("first.txt", b"sample eps1 eps2\nPTFE 2.5 0.1\n\"Glass E\" 3 4\n")
+        second = self.file("second.txt", b"\xef\xbb\xbf1\t0\r\n")
         status, out, err = run(b"", [first, second])
         self.assertEqual((status, err), (0, b""))
-        self.assertEqual(out, expected_table("2.5", "0.1") + expected_table("1", "0"))
+        self.assertEqual(out, first.encode() + b":2: PTFE\n" + expected_table("2.5", "0.1") +
+                         b"\n" + first.encode() + b":3: Glass E\n" + expected_table("3", "4") +
+                         b"\n" + second.encode() + b":1:\n" + expected_table("1", "0"))
 
     def test_standard_input_as_dash_and_options_in_any_order(self):
         named = self.file("named.txt", b"3 4")
         status, out, err = run(b"1 0\n", [named, "--humidity=35,65", "-", "--digits", "9"])
         self.assertEqual((status, err), (0, b""))
         expected = b""
-        for real, loss in ((3.0, 4.0), (1.0, 0.0)):
-            expected += b"\neps = %s - i * %s\n" % (b"%.9g" % real, b"%.9g" % loss)
+        for source, (real, loss) in ((named.encode() + b":1:\n", (3.0, 4.0)),
+                                     (b"\n(standard input):1:\n", (1.0, 0.0))):
+            expected += source + b"\neps = %s - i * %s\n" % (b"%.9g" % real, b"%.9g" % loss)
             expected += exact_reference.HEADER.encode()
             for h in (35, 65):
                 expected += b"%d\t\t%.9g\t%.9g\t\t%.9g\t%.9g\n" % (
@@ -263,7 +275,7 @@ class Files(WithFiles):
     def test_dashes_end_the_options(self):
         self.file("-f", b"1 0")
         status, out, err = run(b"", ["--", "-f"], cwd=self.folder)
-        self.assertEqual((status, out, err), (0, expected_table("1", "0"), b""))
+        self.assertEqual((status, out, err), (0, b"-f:1:\n" + expected_table("1", "0"), b""))
 
     def test_a_missing_file_is_named_and_the_others_still_read(self):
         missing = os.path.join(self.folder, "missing.txt")
@@ -271,11 +283,12 @@ class Files(WithFiles):
         good = self.file("good.txt", b"1 0")
         status, out, err = run(b"", [missing, bad, good])
         self.assertEqual(status, 1)
-        self.assertEqual(out, expected_table("1", "0"))
+        self.assertEqual(out, good.encode() + b":1:\n" + expected_table("1", "0"))
         self.assertEqual(err, b"permittivity: " + missing.encode() +
                          b": No such file or directory\npermittivity: " + bad.encode() +
                          b':1: eps\'\' is not a number: "0x1p3"; expected a decimal number with '
-                         b"a full stop, such as 2.5 or -1.2e-3\n")
+                         b"a full stop, such as 2.5 or -1.2e-3\n"
+                         b"permittivity: 1 line could not be read\n")
 
     @unittest.skipIf(ON_WINDOWS, "a file named /? is for POSIX systems")
     def test_slash_question_is_a_file_here(self):
@@ -301,7 +314,7 @@ class FileNames(WithFiles):
                 status, out, err = run(None, ["-f", "csv", "--humidity=0", name],
                                        cwd=self.folder, stdin=subprocess.DEVNULL)
                 self.assertEqual((status, err), (0, b""))
-                self.assertEqual(out.split(b"\n")[1], b"1,%d,0,0,%d,0,%s,0" % (
+                self.assertEqual(out.split(b"\n")[1], name.encode() + b",1,%d,0,0,%d,0,0,%s,0" % (
                     number, number, {1: b"1", 2: b"1.4142135623730951", 3: b"1.7320508075688772",
                                      4: b"2", 5: b"2.23606797749979"}[number]))
 
@@ -331,32 +344,49 @@ class HostileNames(unittest.TestCase):
 
 
 def csv_rows(out, format_name):
-    return list(csv.reader(io.StringIO(out.decode("ascii")),
+    return list(csv.reader(io.StringIO(out.decode("utf-8")),
                            delimiter="\t" if format_name == "tsv" else ","))
 
 
-DATA_HEADER = ["material", "eps'(0)", "eps''(0)", "rel.humidity[%]", "eps'", "eps''", "n'", "n''"]
+DATA_HEADER = ["file", "line", "eps1_0", "eps2_0", "rh", "eps1", "eps2", "tan_delta", "n", "k"]
+
+
+def loss_tangent(eps1, eps2):
+    """eps2 / eps1 as one IEEE division, where Python's raises."""
+    if eps1 != 0:
+        return eps2 / eps1
+    if eps2 == 0 or eps2 != eps2:
+        return float("nan")
+    return math.copysign(math.inf, eps2) * math.copysign(1.0, eps1)
+
+
+def shortest_text(value):
+    """The shortest digits in Python's repr notation, without its ".0"."""
+    text = repr(value)
+    return text[:-2] if text.endswith(".0") else text
 
 
 class DataFormats(WithFiles):
     """--format=tsv and csv: every material of every input, as rows for programs."""
 
     def assert_rows_exact(self, rows, materials, humidities):
-        """Each field, read as a double, is exactly the reference's."""
+        """Each field, read as a double, is exactly the reference's, and
+        written as Python writes it. `materials` are (file, line, eps',
+        eps'') with the parts as text."""
         self.assertEqual(rows[0], DATA_HEADER)
         self.assertEqual(len(rows) - 1, len(materials) * len(humidities))
         data = iter(rows[1:])
-        for number, (real, loss) in enumerate(materials, 1):
+        for file_name, line, real, loss in materials:
             for h in humidities:
                 fields = next(data)
-                self.assertEqual(fields[0], str(number))
-                self.assertEqual(fields[3], str(h))
-                values = [float(fields[i]) for i in (1, 2, 4, 5, 6, 7)]
-                expected = [float(real), float(loss)] + list(exact_reference.row(
-                    float(real), float(loss), h))
-                self.assertEqual(values, expected, (real, loss, h, fields))
-                for field in fields:
-                    self.assertTrue(field, "no empty field")
+                self.assertEqual(fields[:2] + [fields[4]], [file_name, str(line), str(h)])
+                eps1, eps2, n, k = exact_reference.row(float(real), float(loss), h)
+                expected = [float(real), float(loss), eps1, eps2, loss_tangent(eps1, eps2), n, k]
+                values = [float(fields[i]) for i in (2, 3, 5, 6, 7, 8, 9)]
+                self.assertEqual([repr(v) for v in values], [repr(v) for v in expected],
+                                 (real, loss, h, fields))
+                self.assertEqual([fields[i] for i in (2, 3, 5, 6, 7, 8, 9)],
+                                 [shortest_text(v) for v in expected])
 
     def test_a_thousand_humidities_give_a_thousand_rows(self):
         humidities = ",".join(str(i % 101) for i in range(1000))
@@ -376,11 +406,17 @@ class DataFormats(WithFiles):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(result.stdout.count(b"\n"), 1 + 20)
 
-    def test_shortest_digits_are_written_in_fixed_notation_where_short(self):
-        # The text, not only the value: 1234567 as it is, not 1.234567e+06.
-        status, out, _ = run(b"1234567 0\n", ["-f", "csv", "--humidity=0"])
-        self.assertEqual(status, 0)
-        self.assertEqual(out.split(b"\n")[1].split(b",")[1], b"1234567")
+    def test_shortest_digits_are_written_as_python_writes_them(self):
+        # The text, not only the value: fixed for decimal exponents from -4
+        # to 15, as Python's repr (without its ".0").
+        for typed, written in ((b"1234567", b"1234567"), (b"0.0004", b"0.0004"),
+                               (b"1e5", b"100000"), (b"1e15", b"1000000000000000"),
+                               (b"1e16", b"1e+16"), (b"0.00001", b"1e-05"),
+                               (b"123456789012345678", b"1.2345678901234568e+17")):
+            with self.subTest(typed=typed):
+                status, out, _ = run(typed + b" 0\n", ["-f", "csv", "--humidity=0"])
+                self.assertEqual(status, 0)
+                self.assertEqual(out.split(b"\n")[1].split(b",")[2], written)
 
     def test_a_subnormal_smaller_part_is_rounded_on_its_own(self):
         # The larger part is decided fast, the smaller, 7.5e-324 exactly
@@ -388,7 +424,7 @@ class DataFormats(WithFiles):
         status, out, _ = run(b"1 1.5e-323\n", ["-f", "csv", "--humidity=0"])
         self.assertEqual(status, 0)
         fields = out.split(b"\n")[1].split(b",")
-        self.assertEqual(fields[6:], [b"1", b"5e-324"])
+        self.assertEqual(fields[8:], [b"1", b"5e-324"])
 
     def test_a_utf16_file_is_named_without_a_line(self):
         # The encoding is the file's, not a line's: no line number, in
@@ -402,13 +438,15 @@ class DataFormats(WithFiles):
                                  b": the input is UTF-16 text (" + order +
                                  b"-endian); save it as UTF-8 or ANSI text\n")
 
-    def test_a_control_z_in_a_file_is_a_bad_value_not_its_end(self):
+    def test_a_control_z_in_a_file_is_a_bad_line_not_its_end(self):
         # Files are read as bytes, on Windows too, where text mode would stop
         # at Ctrl+Z without a word.
-        sample = self.file("sample.txt", b"1 0\n\x1a\n3 4\n")
-        status, _, err = run(None, ["-f", "tsv", sample], stdin=subprocess.DEVNULL)
+        sample = self.file("sample.txt", b"1 0\n\x1a 0\n3 4\n")
+        status, out, err = run(None, ["-f", "tsv", "--humidity=0", sample],
+                               stdin=subprocess.DEVNULL)
         self.assertEqual(status, 1)
         self.assertIn(b"sample.txt:2: eps' is not a number: \"\\x1a\"", err)
+        self.assertEqual(out.count(b"\n"), 3)
 
     def test_every_number_is_the_correctly_rounded_double(self):
         generator = random.Random(12)
@@ -420,26 +458,35 @@ class DataFormats(WithFiles):
             with self.subTest(format=format_name):
                 status, out, err = run(text, ["--format=" + format_name])
                 self.assertEqual((status, err), (0, b""))
-                self.assert_rows_exact(csv_rows(out, format_name), materials,
-                                       exact_reference.HUMIDITIES)
+                self.assert_rows_exact(
+                    csv_rows(out, format_name),
+                    [("-", line, real, loss) for line, (real, loss) in enumerate(materials, 1)],
+                    exact_reference.HUMIDITIES)
 
     def test_several_files_and_humidities_and_digits(self):
-        first = self.file("first.txt", b"2.5 0.1 3\n4\n")
+        first = self.file("first.txt", b"2.5 0.1\n3 4\n")
         second = self.file("second.txt", b"\xef\xbb\xbf1 0\r\n")
-        status, out, err = run(b"", ["-f", "csv", first, "--humidity=0:100:5", second, "-d6"])
+        status, out, err = run(b"", ["-f", "csv", first, "--humidity=100:0:-5", second, "-d6"])
         self.assertEqual((status, err), (0, b""))
         rows = csv_rows(out, "csv")
         self.assertEqual(rows[0], DATA_HEADER)
         self.assertEqual(len(rows), 1 + 3 * 21)
-        materials = [(2.5, 0.1), (3.0, 4.0), (1.0, 0.0)]
+        materials = [(first, 1, 2.5, 0.1), (first, 2, 3.0, 4.0), (second, 1, 1.0, 0.0)]
         for index, fields in enumerate(rows[1:]):
-            real, loss = materials[index // 21]
-            h = 5 * (index % 21)
-            self.assertEqual(fields, ["%d" % (index // 21 + 1), "%.6g" % real, "%.6g" % loss,
-                                      "%d" % h] + ["%.6g" % v for v in exact_reference.row(
-                                          real, loss, h)])
+            name, line, real, loss = materials[index // 21]
+            h = 100 - 5 * (index % 21)
+            eps1, eps2, n, k = exact_reference.row(real, loss, h)
+            self.assertEqual(fields, [name, str(line), "%.6g" % real, "%.6g" % loss, str(h)] + [
+                "%.6g" % v for v in (eps1, eps2, loss_tangent(eps1, eps2), n, k)])
 
-    def test_a_bad_value_names_the_file_and_line_and_the_rest_goes_on(self):
+    def test_decimal_humidities_are_written_in_the_shortest_form(self):
+        status, out, err = run(b"2.5 0.1\n", ["-f", "tsv", "--humidity=75.3,0:0.3:0.1"])
+        self.assertEqual((status, err), (0, b""))
+        rows = csv_rows(out, "tsv")
+        self.assertEqual([fields[4] for fields in rows[1:]], ["75.3", "0", "0.1", "0.2", "0.3"])
+        self.assert_rows_exact(rows, [("-", 1, "2.5", "0.1")], [75.3, 0, 0.1, 0.2, 0.3])
+
+    def test_a_bad_line_names_the_file_and_line_and_the_rest_goes_on(self):
         bad = self.file("samples.txt", b"1 0\n3 4\n\n2.5 abc\n1 0\n")
         odd = self.file("odd.txt", b"1 0\n7\n")
         good = self.file("good.txt", b"3 4")
@@ -447,15 +494,15 @@ class DataFormats(WithFiles):
         status, out, err = run(b"", ["--format=tsv", bad, missing, odd, good])
         self.assertEqual(status, 1)
         self.assert_rows_exact(csv_rows(out, "tsv"),
-                               [("1", "0"), ("3", "4"), ("1", "0"), ("3", "4")],
+                               [(bad, 1, "1", "0"), (bad, 2, "3", "4"), (bad, 5, "1", "0"),
+                                (odd, 1, "1", "0"), (good, 1, "3", "4")],
                                exact_reference.HUMIDITIES)
-        expected = b"; expected a decimal number with a full stop, such as 2.5 or -1.2e-3\n"
+        expected = b"; expected a decimal number with a full stop, such as 2.5 or -1.2e-3"
         self.assertEqual(err.split(b"\n")[:-1], [
-            b"permittivity: " + bad.encode() + b":4: eps'' is not a number: \"abc\"" +
-            expected[:-1],
+            b"permittivity: " + bad.encode() + b":4: eps'' is not a number: \"abc\"" + expected,
             b"permittivity: " + missing.encode() + b": No such file or directory",
-            b"permittivity: " + odd.encode() + b":2: eps'' is missing: the input ended before it"
-            + expected[:-1]])
+            b"permittivity: " + odd.encode() + b":2: 1 field, but the first line has 2",
+            b"permittivity: 2 lines could not be read"])
 
     def test_line_ends_are_the_platforms(self):
         result = subprocess.run(PROGRAM + ["-f", "tsv"], input=b"1 0\n", capture_output=True,
@@ -483,6 +530,125 @@ class DataFormats(WithFiles):
         process.stdout.close()
         _, err = process.communicate(timeout=ANSWER_TIMEOUT)
         self.assertEqual((process.returncode, err), (1, b""))
+
+
+class MeasurementFiles(WithFiles):
+    """Files as instruments, spreadsheets and colleagues write them: one
+    material a line, a header, names and other columns carried, nothing
+    paired across lines or by place."""
+
+    NUMBER = b"; expected a decimal number with a full stop, such as 2.5 or -1.2e-3"
+    # contents, options, then per row: line, carried fields, eps'(0),
+    # eps''(0) as written; the messages after "permittivity: NAME:"; status.
+    CASES = (
+        ("header", b"eps1 eps2\n2.5 0.1\n", [], [["2", "2.5", "0.1"]], [], 0),
+        ("comment", b"# batch 3\n2.5 0.1 # fresh\n", [], [["2", "2.5", "0.1"]], [], 0),
+        ("sample_name", b"PTFE 2.1 0.0004\nPE 2.3 0.0002\n", [],
+         [["1", "PTFE", "2.1", "0.0004"], ["2", "PE", "2.3", "0.0002"]], [], 0),
+        ("csv", b"2.5,0.1\n", [], [["1", "2.5", "0.1"]], [], 0),
+        ("quoted_csv_header", b'"sample","eps\'","eps\'\'"\n"A, wet",3,4\n', [],
+         [["2", "A, wet", "3", "4"]], [], 0),
+        ("german_spreadsheet", b"Probe;eps';eps''\nA;2,5;0,1\n", ["--decimal-comma"],
+         [["2", "A", "2,5", "0,1"]], [], 0),
+        ("german_unasked", b"Probe;eps';eps''\nA;2,5;0,1\n", [], [],
+         [b":2: eps' is not a number: \"2,5\"" + NUMBER +
+          b"; for numbers such as 2,5, give --decimal-comma"], 1),
+        ("cr_only", b"1 0\r\r3 4\rx 1\r", [], [["1", "1", "0"], ["3", "3", "4"]],
+         [b":4: eps' is not a number: \"x\"" + NUMBER], 1),
+        ("byte_order_mark", b"\xef\xbb\xbfeps1\teps2\r\n1\t0\r\n", [], [["2", "1", "0"]], [], 0),
+        ("field_count_change", b"A 1 0\nB 3\nC 3 4\n", [],
+         [["1", "A", "1", "0"], ["3", "C", "3", "4"]], [b":2: 2 fields, but the first line has 3"],
+         1),
+        ("id_column", b"1 2.5 0.1\n2 3 4\n", [], [],
+         [b":1: 3 numbers in the line; say which are eps' and eps'' with --columns, such as "
+          b"--columns=2,3"], 1),
+        ("analyser", b"name,frequency,eps',eps''\nA,1e9,2.5,0.1\n", ["--columns=3,4"],
+         [["2", "A", "1e9", "2.5", "0.1"]], [], 0),
+        ("analyser_by_names", b"f\tloss\treal\n1e9\t0.1\t2.5\n", ["-c", "real,loss"],
+         [["2", "1e9", "2.5", "0.1"]], [], 0),
+    )
+
+    def test_files_as_they_come(self):
+        for name, contents, options, rows, messages, status in self.CASES:
+            with self.subTest(name=name):
+                path = self.file(name + ".txt", contents)
+                result, out, err = run(None, ["-f", "tsv", "--humidity=0"] + options + [path],
+                                       stdin=subprocess.DEVNULL)
+                self.assertEqual(result, status, err)
+                written = csv_rows(out, "tsv")
+                carried = len(written[0]) - len(DATA_HEADER)
+                self.assertEqual([fields[1:4 + carried] for fields in written[1:]], rows)
+                self.assertTrue(all(fields[0] == path for fields in written[1:]))
+                expected = [b"permittivity: " + path.encode() + m for m in messages]
+                if messages:
+                    expected.append(b"permittivity: %d line%s could not be read" % (
+                        len(messages), b"" if len(messages) == 1 else b"s"))
+                if name == "id_column":
+                    expected.pop()  # the input is refused, not a line
+                self.assertEqual(err.split(b"\n")[:-1], expected)
+
+    def test_a_bad_value_in_a_long_file_costs_its_line_only(self):
+        lines = [b"%d.5 0.1" % i for i in range(10000)]
+        lines[4] = b"NaN 0.1"
+        sample = self.file("long.txt", b"\n".join(lines) + b"\n")
+        status, out, err = run(None, ["-f", "csv", "--humidity=0", sample],
+                               stdin=subprocess.DEVNULL)
+        self.assertEqual(status, 1)
+        rows = csv_rows(out, "csv")
+        self.assertEqual(len(rows), 1 + 9999)
+        self.assertEqual([fields[1] for fields in rows[4:6]], ["4", "6"])
+        self.assertEqual(rows[-1][1:4], ["10000", "9999.5", "0.1"])
+        self.assertEqual(err, b"permittivity: " + sample.encode() +
+                         b":5: eps' is not a number: \"NaN\"" + self.NUMBER +
+                         b"\npermittivity: 1 line could not be read\n")
+
+    def test_the_programs_own_output_reads_back(self):
+        sample = self.file("samples.csv", b"sample,eps',eps''\nPTFE,2.1,0.0004\n\"B, 2\",3,4\n")
+        for format_name in ("tsv", "csv"):
+            with self.subTest(format=format_name):
+                _, first, _ = run(None, ["-f", format_name, sample], stdin=subprocess.DEVNULL)
+                status, second, err = run(first, ["-f", format_name, "--humidity=0"])
+                self.assertEqual((status, err), (0, b""))
+                rows = csv_rows(second, format_name)
+                # Its own columns come back under other names, as fields carried.
+                self.assertEqual(rows[0], ["file", "line", "input_file", "input_line", "sample"] +
+                                 ["input_" + name for name in DATA_HEADER[4:]] + DATA_HEADER[2:])
+                self.assertEqual(len(rows), 1 + 2 * 11)
+                for fields in rows[1:]:
+                    self.assertIn([fields[4], fields[11], fields[12]],
+                                  (["PTFE", "2.1", "0.0004"], ["B, 2", "3", "4"]))
+                    self.assertEqual(fields[13], "0")
+
+    @unittest.skipIf(ON_WINDOWS, "needs POSIX pipes with select")
+    def test_rows_keep_up_with_a_slow_input(self):
+        # As `tail -f log | permittivity -f tsv -`: each material's rows come
+        # before the program waits for the next line.
+        process = subprocess.Popen(PROGRAM + ["-f", "tsv", "--humidity=0", "-"],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        try:
+            seen = b""
+            for number, line in enumerate((b"2.5 0.1\n", b"3 4\n"), start=1):
+                process.stdin.write(line)
+                process.stdin.flush()
+                seen = read_until(process.stdout.fileno(), None, seen,
+                                  lambda seen, n=number: seen.count(b"\n") == 1 + n)
+            self.assertTrue(seen.endswith(b"-\t2\t3\t4\t0\t3\t4\t1.3333333333333333\t2\t1\n"), seen)
+        finally:
+            process.stdin.close()
+            process.stdout.close()
+            process.stderr.close()
+            process.wait(timeout=ANSWER_TIMEOUT)
+
+    def test_messages_keep_their_place_among_the_rows(self):
+        # With 2>&1 a message stands after the rows of the lines before it.
+        result = subprocess.run(PROGRAM + ["-f", "csv", "--humidity=0"], input=b"1 0\nx 0\n3 4\n",
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                timeout=ANSWER_TIMEOUT, check=False)
+        lines = result.stdout.replace(b"\r\n", b"\n").split(b"\n")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual([line[:6] for line in lines], [
+            b"file,l", b"-,1,1,", b"permit", b"-,3,3,", b"permit", b""])
 
 
 @unittest.skipIf(ON_WINDOWS, "needs POSIX descriptors")
@@ -578,7 +744,7 @@ class LostOutput(unittest.TestCase):
                 self.assertEqual(lines[0], "\t".join(DATA_HEADER).encode())
                 self.assertEqual((len(lines) - 2) % 11, 0, "whole materials")
                 for line in lines[1:-1]:
-                    self.assertEqual(line.count(b"\t"), 7, line)
+                    self.assertEqual(line.count(b"\t"), 9, line)
 
     def test_a_signal_at_any_moment_ends_the_rows_on_a_whole_row(self):
         # SIGINT, SIGTERM and SIGHUP at random moments of a long run through

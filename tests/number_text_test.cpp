@@ -65,7 +65,7 @@ void PrintTo(const DigitsCase& digits, std::ostream* os) { *os << digits.text; }
 class NumberTextDigits : public testing::TestWithParam<DigitsCase> {};
 
 // %.Ng for N from 1 to 17; the shortest decimal that reads back the same,
-// in whichever of the plain and the exponent form is shorter.
+// in Python's repr notation: fixed for decimal exponents from -4 to 15.
 TEST_P(NumberTextDigits, WritesTheDigitsAskedFor) {
   EXPECT_EQ(NumberText(GetParam().value, GetParam().digits).view(), GetParam().text);
 }
@@ -81,7 +81,38 @@ INSTANTIATE_TEST_SUITE_P(
         DigitsCase{100.0, shortest_digits, "100"}, DigitsCase{1e-5, shortest_digits, "1e-05"},
         DigitsCase{1e22, shortest_digits, "1e+22"},
         DigitsCase{std::numeric_limits<double>::max(), shortest_digits, "1.7976931348623157e+308"},
-        DigitsCase{-std::numeric_limits<double>::denorm_min(), shortest_digits, "-5e-324"}));
+        DigitsCase{-std::numeric_limits<double>::denorm_min(), shortest_digits, "-5e-324"},
+        DigitsCase{0.0004, shortest_digits, "0.0004"},
+        DigitsCase{0.00012345, shortest_digits, "0.00012345"},
+        DigitsCase{100000.0, shortest_digits, "100000"},
+        DigitsCase{1e15, shortest_digits, "1000000000000000"},
+        DigitsCase{1e16, shortest_digits, "1e+16"},
+        DigitsCase{1.2345678901234568e17, shortest_digits, "1.2345678901234568e+17"},
+        DigitsCase{-0.0, shortest_digits, "-0"}, DigitsCase{0.0, shortest_digits, "0"},
+        DigitsCase{std::numeric_limits<double>::infinity(), shortest_digits, "inf"},
+        DigitsCase{-std::numeric_limits<double>::infinity(), 6, "-inf"},
+        // NaN's sign bit differs between platforms (x86 sets it for 0/0).
+        DigitsCase{-std::numeric_limits<double>::quiet_NaN(), shortest_digits, "nan"},
+        DigitsCase{std::numeric_limits<double>::quiet_NaN(), 6, "nan"}));
+
+TEST(NumberText, WritesADecimalCommaWhereAsked) {
+  EXPECT_EQ(NumberText(2.5, table_digits, ',').view(), "2,5");
+  EXPECT_EQ(NumberText(-1.5e-7, shortest_digits, ',').view(), "-1,5e-07");
+  EXPECT_EQ(NumberText(100.0, shortest_digits, ',').view(), "100");
+}
+
+TEST(ReadNumberText, ReadsAFieldWithTheDecimalSeparatorAsked) {
+  EXPECT_EQ(read_number_text("2,5", ',').value, 2.5);
+  EXPECT_EQ(read_number_text("-1,25e-3", ',').value, -1.25e-3);
+  EXPECT_EQ(read_number_text("2.5", ',').status, NumberStatus::not_a_number);
+  EXPECT_EQ(read_number_text("2,5").status, NumberStatus::not_a_number);
+  EXPECT_EQ(read_number_text("").status, NumberStatus::missing);
+  EXPECT_EQ(read_number_text("1e999").status, NumberStatus::out_of_range);
+  EXPECT_EQ(read_number_text(std::string(2000, '1')).status, NumberStatus::too_long);
+  EXPECT_TRUE(has_decimal_comma("-2,5e3"));
+  EXPECT_FALSE(has_decimal_comma("25"));
+  EXPECT_FALSE(has_decimal_comma("2,5,1"));
+}
 
 struct ReadCase {
   const char* input;
