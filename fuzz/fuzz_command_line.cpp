@@ -42,9 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const permittivity::Options& options = command_line.options;
       require(options.digits >= 0 && options.digits <= permittivity::max_digits);
       require(!options.humidities.empty());
-      for (const int humidity : options.humidities) {
+      for (const double humidity : options.humidities) {
         require(humidity >= 0 && humidity <= 100);
       }
+      require(options.columns.empty() ||
+              (options.columns.size() == 2 && options.columns[0] != options.columns[1]));
+      require(!(options.decimal_comma && options.delimiter == ','));
       require(options.files.size() < arguments.size() + 1);
       break;
     }

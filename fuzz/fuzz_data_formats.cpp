@@ -1,19 +1,23 @@
-// Feeds each input to the reader of materials and the data writer, as
-// --format=tsv or csv reads a file, and checks the rows: one header, then 11
-// rows of 8 non-empty fields for every material read, numbered from 1, and
-// at most one line on the error stream, for the value that ended the input.
-// The first byte chooses the format and the digits.
-#include <cmath>
+// Feeds each input to the reader of measurement files and the data writer,
+// as --format=tsv or csv reads a file, and checks the rows and messages:
+// one header, then 11 rows for every material read, each with as many
+// fields as the header, every number reading back as a double; lines in
+// order; every problem one line at a line of the input, or the whole input.
+// The first byte chooses the format, the decimal comma, the delimiter and
+// the columns; the second the digits.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command_line.hpp"
 #include "data_writer.hpp"
-#include "material_reader.hpp"
+#include "record_reader.hpp"
 
 namespace {
 
@@ -23,37 +27,53 @@ void require(bool condition) {
   }
 }
 
-// Every field is a number that reads back as a finite double, but for the
-// correctly rounded decimal of fewer than 17 digits of a double next to the
-// largest, which can lie above it (1.797693134862316e+308 at 16 digits).
-bool is_written_number(const std::string& field, int digits) {
-  char* end = nullptr;
-  const double value = std::strtod(field.c_str(), &end);
-  if (field.empty() || end != field.c_str() + field.size()) {
-    return false;
+// The fields of one written row, by RFC 4180's quotes.
+std::vector<std::string> fields_of(std::string_view row, char separator) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (row[i] == '"') {
+      if (quoted && i + 1 < row.size() && row[i + 1] == '"') {
+        fields.back().push_back('"');
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (row[i] == separator && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back().push_back(row[i]);
+    }
   }
-  const bool rounded_past_the_largest =
-      digits >= 1 && digits < 17 && std::isinf(value) && field.find('e') != std::string::npos;
-  return std::isfinite(value) || rounded_past_the_largest;
+  require(!quoted);
+  return fields;
 }
 
-void check_rows(const std::string& out, char separator, int digits, std::size_t materials) {
+// A number as written: what strtod reads whole, with the decimal separator
+// asked for; nan and inf only as the loss tangent has them.
+bool is_written_number(std::string field, char decimal_separator) {
+  if (field.empty() || field.find(decimal_separator == ',' ? '.' : ',') != std::string::npos) {
+    return false;
+  }
+  std::replace(field.begin(), field.end(), ',', '.');
+  char* end = nullptr;
+  static_cast<void>(std::strtod(field.c_str(), &end));
+  return end == field.c_str() + field.size();
+}
+
+void check_rows(const std::string& out, char separator, char decimal_separator,
+                std::size_t materials) {
   std::istringstream lines(out);
   std::string line;
-  require(std::getline(lines, line) && line.find("material") == 0);
+  require(static_cast<bool>(std::getline(lines, line)));
+  const std::size_t field_count = fields_of(line, separator).size();
   std::size_t rows = 0;
   while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string field;
-    std::size_t count = 0;
-    while (std::getline(fields, field, separator)) {
-      require(is_written_number(field, digits));
-      if (count == 0) {
-        require(field == std::to_string((rows / 11) + 1));
-      }
-      ++count;
+    const std::vector<std::string> fields = fields_of(line, separator);
+    require(fields.size() == field_count);
+    for (std::size_t i = fields.size() - 8; i < fields.size(); ++i) {
+      require(is_written_number(fields[i], decimal_separator));
     }
-    require(count == 8);
     ++rows;
   }
   require(rows == 11 * materials);
@@ -62,34 +82,67 @@ void check_rows(const std::string& out, char separator, int digits, std::size_t 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) {
-    return 0;
+  if (size < 2) {
+    return -1;
   }
+  const unsigned choice = data[0];
   permittivity::Options options;
-  options.format = (data[0] & 1U) != 0 ? permittivity::Format::csv : permittivity::Format::tsv;
-  options.digits = (data[0] >> 1U) % (permittivity::max_digits + 1);
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  options.format = (choice & 1U) != 0 ? permittivity::Format::csv : permittivity::Format::tsv;
+  options.decimal_comma = (choice & 2U) != 0;
+  constexpr std::array<char, 5> delimiters{'\0', '\t', ';', ',', permittivity::blank_runs};
+  const char delimiter = delimiters[(choice >> 2U) % delimiters.size()];
+  if (delimiter != '\0' && !(delimiter == ',' && options.decimal_comma)) {
+    options.delimiter = delimiter;
+  }
+  const std::array<std::vector<std::string>, 4> column_choices{
+      {{}, {"1", "2"}, {"3", "2"}, {"eps'", "e''"}}};
+  options.columns = column_choices[(choice >> 5U) % column_choices.size()];
+  options.digits = data[1] % (permittivity::max_digits + 1);
+
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 2, size - 2));
+  permittivity::RecordReader reader(in,
+                                    {options.delimiter, options.decimal_comma, options.columns});
   std::ostringstream out;
   std::ostringstream err;
-  permittivity::MaterialReader reader(in, std::string("fuzz.txt"));
-  permittivity::StreamOutput rows(out);
-  permittivity::DataWriter writer(rows, err, options);
-  require(writer.header());
+  permittivity::StreamOutput stream(out);
+  permittivity::DataWriter writer(stream, err, options);
+  bool header_written = false;
   std::size_t materials = 0;
+  std::size_t last_line = 0;
   for (;;) {
-    const permittivity::Material material = reader.next(err);
-    if (material.status != permittivity::MaterialStatus::read) {
-      const std::string message = err.str();
-      require(material.status == permittivity::MaterialStatus::end
-                  ? message.empty()
-                  : message.rfind("permittivity: fuzz.txt:", 0) == 0 &&
-                        message.find('\n') == message.size() - 1);
+    permittivity::Record record;
+    permittivity::RecordProblem problem;
+    const permittivity::RecordStatus status = reader.next(record, problem);
+    if (reader.layout_known() && !header_written) {
+      require(writer.header(reader.carried_names()));
+      header_written = true;
+    }
+    if (status == permittivity::RecordStatus::end) {
       break;
     }
-    require(writer.rows(++materials, material.base));
+    if (status == permittivity::RecordStatus::record) {
+      require(record.line > last_line && reader.layout_known());
+      require(record.carried.size() == reader.carried_names().size());
+      last_line = record.line;
+      require(writer.rows("fuzz.txt", record));
+      ++materials;
+      continue;
+    }
+    require(!problem.text.empty() && problem.text.find('\n') == std::string::npos);
+    if (status == permittivity::RecordStatus::input_refused) {
+      break;
+    }
+    require(problem.line > last_line);
+    last_line = problem.line;
   }
-  require(writer.flush());
-  check_rows(out.str(), options.format == permittivity::Format::csv ? ',' : '\t', options.digits,
-             materials);
+  if (!header_written) {
+    require(writer.header({}));
+  }
+  require(writer.flush() && err.str().empty());
+  check_rows(out.str(),
+             options.format == permittivity::Format::tsv ? '\t'
+             : options.decimal_comma                     ? ';'
+                                                         : ',',
+             options.decimal_comma ? ',' : '.', materials);
   return 0;
 }

@@ -48,15 +48,27 @@ void check_messages(const std::string& messages) {
   require(lost_output <= 1);
 }
 
+// Every row has the header's fields, outside quotes, and whole materials.
 void check_rows(const std::string& rows, char separator) {
+  const auto field_count = [separator](const std::string& line) {
+    std::size_t count = 1;
+    bool quoted = false;
+    for (const char c : line) {
+      quoted = c == '"' ? !quoted : quoted;
+      count += c == separator && !quoted ? 1 : 0;
+    }
+    return count;
+  };
   std::istringstream lines(rows);
   std::string line;
+  require(static_cast<bool>(std::getline(lines, line)));
+  const std::size_t header_fields = field_count(line);
   std::size_t count = 0;
   while (std::getline(lines, line)) {
-    require(std::count(line.begin(), line.end(), separator) == 7);
+    require(field_count(line) == header_fields);
     ++count;
   }
-  require(count >= 1 && (count - 1) % 11 == 0);
+  require(count % 11 == 0);
 }
 
 }  // namespace

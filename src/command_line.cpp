@@ -204,8 +204,8 @@ bool append_range(std::string_view text, std::vector<double>& humidities, std::s
   }
   const std::int64_t count = (*to - *from) / *step + 1;
   if (count > max_range_humidities) {
-    wrong = std::to_string(count) + " humidities, more than " +
-            std::to_string(max_range_humidities);
+    wrong =
+        std::to_string(count) + " humidities, more than " + std::to_string(max_range_humidities);
     return false;
   }
   for (std::int64_t i = 0; i < count; ++i) {

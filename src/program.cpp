@@ -143,7 +143,7 @@ InputResult Inputs::write(std::string_view data_name, const std::string& shown_n
   out_ << (std::exchange(table_written_, true) ? "\n" : "") << shown_name << ':' << record.line
        << ':';
   for (std::size_t i = 0; i < record.carried.size(); ++i) {
-    out_ << (i == 0 ? " " : ", ") << printable_text(record.carried[i]);
+    out_ << (i == 0 ? " " : " | ") << printable_text(record.carried[i]);
   }
   out_ << '\n';
   return write_table(record.base, out_, err_, options_) == exit_ok ? InputResult::done
