@@ -160,8 +160,7 @@ TEST_F(Program, PastTwentyMessagesAnInputsBadLinesAreCounted) {
   EXPECT_NE(err.find("permittivity: " + bad + ": 5 lines more could not be read\n"),
             std::string::npos)
       << err;
-  EXPECT_NE(err.find("more.txt:1: eps' is not a number: \"x\""), std::string::npos); expected eps' and eps''\n"),
-            std::string::npos);
+  EXPECT_NE(err.find("more.txt:1: eps' is not a number: \"x\""), std::string::npos);
   EXPECT_EQ(err.substr(err.rfind("permittivity:")), "permittivity: 26 lines could not be read\n");
 }
 
