@@ -3,9 +3,14 @@ resident memory of each:
 
 1. one table, `2.5 0.1` on a pipe, against a C program that reads the same
    input and writes the same output bytes at once;
-2. 1,000,000 materials from a file through --format=tsv --digits=6, against
-   a C program that reads the same pairs with scanf and writes the same
-   columns with printf("%.6g") and csqrt; both write to /dev/null.
+2. 1,000,000 materials from a file of bare pairs through --format=tsv
+   --digits=6, against a C program that reads the same pairs with scanf and
+   writes the columns of the 1.1 format (material, eps'(0), eps''(0), the
+   humidity, eps', eps'', n', n'') with printf("%.6g") and csqrt; both
+   write to /dev/null;
+3. 1,000,000 records of a realistic export, `name,frequency,eps',eps''` with
+   a header, through --format=tsv --digits=6 --columns=3,4, against the same
+   C program on the bare pairs.
 
 Usage: run_benchmark.py PROGRAM [RUNS_PER_ROUND]
 
@@ -139,6 +144,19 @@ def materials_file(work):
     return path
 
 
+def export_file(work):
+    """The same million materials as an analyser's CSV export has them: a
+    header, a sample name and a frequency before eps' and eps''."""
+    generator = random.Random(1000000)
+    path = os.path.join(work, "export.csv")
+    with open(path, "w", encoding="ascii") as f:
+        f.write("name,frequency,eps',eps''\n")
+        for number in range(MATERIALS):
+            real, loss = generator.uniform(1, 11), generator.uniform(0, 1)
+            f.write("S%06d,%.4g,%.6g,%.6g\n" % (number, 1e6 * (1 + number % 1000), real, loss))
+    return path
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
@@ -167,6 +185,15 @@ def main():
         data_rss = peak_resident_kib(feed, data_command, "", repeats=1)
         data_rss_reference = peak_resident_kib(feed, [data_reference, materials], "", repeats=1)
 
+        export = export_file(work)
+        export_command = [program, "--format=tsv", "--digits=6", "--columns=3,4", export]
+        export_medians, export_reference_medians = alternating_medians(
+            ["%s '' %s" % (feed, " ".join(export_command)),
+             "%s '' %s %s" % (feed, data_reference, materials)], 1, 5, work, warmup=0)
+        export_ratio = statistics.median(
+            p / r for p, r in zip(export_medians, export_reference_medians))
+        export_rss = peak_resident_kib(feed, export_command, "", repeats=1)
+
     print("one table, 2.5 0.1 on a pipe (%d rounds of %d runs):" % (ROUNDS, runs))
     print("  permittivity median:  %.1f us" % (statistics.median(program_medians) * 1e6))
     print("  static C median:      %.1f us" % (statistics.median(reference_medians) * 1e6))
@@ -177,6 +204,12 @@ def main():
     print("  C, scanf/printf/csqrt: %.2f s" % statistics.median(data_reference_medians))
     print("  ratio:                %.3f (median of the rounds' ratios)" % data_ratio)
     print("  peak RSS:             %d KiB (C: %d KiB)" % (data_rss, data_rss_reference))
+    print("%d records name,frequency,eps',eps'', --columns=3,4, against the C program on "
+          "the bare pairs (5 rounds):" % MATERIALS)
+    print("  permittivity median:  %.2f s" % statistics.median(export_medians))
+    print("  C, scanf/printf/csqrt: %.2f s" % statistics.median(export_reference_medians))
+    print("  ratio:                %.3f (median of the rounds' ratios)" % export_ratio)
+    print("  peak RSS:             %d KiB" % export_rss)
 
 
 if __name__ == "__main__":

@@ -79,6 +79,9 @@ constexpr std::string_view usage_after_help_option =
     "  tan_delta      the loss tangent eps2 / eps1\n"
     "  n, k           n' and n'' of the refractive index n' - i*n''\n"
     "\n"
+    "pandas' read_csv(..., float_precision=\"round_trip\"), R's read.delim and\n"
+    "gnuplot read every double back as it was.\n"
+    "\n"
     "Examples:\n"
     "  echo 2.5 0.1 | permittivity\n"
     "  permittivity --format=tsv samples.txt > samples.tsv\n"
@@ -371,6 +374,23 @@ CommandLine answered(Request request, std::string complaint = {}) {
   return command_line;
 }
 
+// An option's value; none for an option that takes none.
+std::string_view value_of(const char* text) { return text != nullptr ? text : ""; }
+
+// The options once all are read: what they say together.
+CommandLine completed(CommandLine command_line, std::optional<int> digits) {
+  Options& options = command_line.options;
+  if (options.decimal_comma && options.delimiter == ',') {
+    return answered(Request::usage_error,
+                    "--delimiter=, and --decimal-comma: a comma cannot separate the fields and "
+                    "the decimals; give another delimiter, such as --delimiter=';'" +
+                        std::string(see_help));
+  }
+  options.digits =
+      digits.value_or(options.format == Format::table ? table_digits : shortest_digits);
+  return command_line;
+}
+
 }  // namespace
 
 CommandLine read_command_line(const std::vector<std::string>& arguments) {
@@ -414,7 +434,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
                   quoted(optopt != 0 ? std::string{'-', static_cast<char>(optopt)} : last_word()) +
                   std::string(see_help);
     } else {
-      complaint = take_value(option, optarg != nullptr ? optarg : "", command_line.options, digits);
+      complaint = take_value(option, value_of(optarg), command_line.options, digits);
     }
     if (complaint) {
       return answered(Request::usage_error, std::move(*complaint));
@@ -423,15 +443,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   for (int i = optind; i < argc; ++i) {
     command_line.options.files.emplace_back(argv[static_cast<std::size_t>(i)]);
   }
-  if (command_line.options.decimal_comma && command_line.options.delimiter == ',') {
-    return answered(Request::usage_error,
-                    "--delimiter=, and --decimal-comma: a comma cannot separate the fields and "
-                    "the decimals; give another delimiter, such as --delimiter=';'" +
-                        std::string(see_help));
-  }
-  command_line.options.digits = digits.value_or(
-      command_line.options.format == Format::table ? table_digits : shortest_digits);
-  return command_line;
+  return completed(std::move(command_line), digits);
 }
 
 int answer(const CommandLine& command_line, std::ostream& out, std::ostream& err) {

@@ -74,7 +74,7 @@ bool DataWriter::rows(std::string_view file, const Record& record) {
   // The fields before the humidity are the same in every row of a material.
   const std::size_t row_start = buffer_.size();
   std::array<char, 24> line_chars{};
-  const auto line_end =
+  auto* const line_end =
       std::to_chars(line_chars.data(), line_chars.data() + line_chars.size(), record.line).ptr;
   text_field(file);
   text_field({line_chars.data(), static_cast<std::size_t>(line_end - line_chars.data())});
@@ -84,7 +84,7 @@ bool DataWriter::rows(std::string_view file, const Record& record) {
   const int digits = options_.digits;
   number_field(record.base.real(), digits);
   number_field(record.base.imag(), digits);
-  prefix_.assign(buffer_, row_start, std::string::npos);
+  prefix_.assign(buffer_.data() + row_start, buffer_.size() - row_start);
   buffer_.resize(row_start);
   for (const double humidity : options_.humidities) {
     const std::complex<double> eps = permittivity_at_humidity(record.base, humidity);

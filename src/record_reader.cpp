@@ -31,75 +31,101 @@ enum class SplitResult { ok, open_quote, text_after_quote };
 // The fields of one line. A field that starts with " is quoted as RFC 4180
 // quotes it ("" for one "); blanks around a field are not part of it; an
 // unquoted field that starts with # and the rest of the line are a comment.
-SplitResult split_fields(std::string_view line, char delimiter, std::vector<std::string>& fields) {
-  fields.clear();
-  const bool runs = delimiter == blank_runs;
-  const auto at_separator = [&](std::size_t pos) {
-    return runs ? is_blank(line[pos]) : line[pos] == delimiter;
-  };
-  const auto is_padding = [&](std::size_t pos) {
-    return is_blank(line[pos]) && !at_separator(pos);
-  };
-  std::size_t pos = 0;
-  const auto skip_blanks = [&] {
-    while (pos < line.size() && is_blank(line[pos])) {
-      ++pos;
-    }
-  };
-  if (runs) {
-    skip_blanks();
-  }
-  while (pos < line.size()) {
-    while (pos < line.size() && is_padding(pos)) {
-      ++pos;
-    }
-    std::string field;
-    if (pos < line.size() && line[pos] == '#') {
-      return SplitResult::ok;
-    }
-    if (pos < line.size() && line[pos] == '"') {
-      for (++pos;; ++pos) {
-        if (pos == line.size()) {
-          return SplitResult::open_quote;
-        }
-        if (line[pos] == '"') {
-          if (pos + 1 == line.size() || line[pos + 1] != '"') {
-            ++pos;
-            break;
-          }
-          ++pos;
-        }
-        field.push_back(line[pos]);
-      }
-      while (pos < line.size() && is_padding(pos)) {
-        ++pos;
-      }
-      if (pos < line.size() && !at_separator(pos)) {
-        return SplitResult::text_after_quote;
-      }
-    } else {
-      const std::size_t start = pos;
-      while (pos < line.size() && !at_separator(pos)) {
-        ++pos;
-      }
-      std::size_t end = pos;
-      while (end > start && is_blank(line[end - 1])) {
-        --end;
-      }
-      field.assign(line.substr(start, end - start));
-    }
-    fields.push_back(std::move(field));
-    if (pos == line.size()) {
-      break;
-    }
-    ++pos;  // the separator
-    if (runs) {
+class FieldSplitter {
+ public:
+  FieldSplitter(std::string_view line, char delimiter)
+      : line_(line), delimiter_(delimiter), runs_(delimiter == blank_runs) {}
+
+  SplitResult split(std::vector<std::string>& fields) {
+    fields.clear();
+    if (runs_) {
       skip_blanks();
-    } else if (pos == line.size()) {
-      fields.emplace_back();  // after a last separator, an empty field
+    }
+    while (!at_end()) {
+      skip_padding();
+      if (!at_end() && line_[pos_] == '#') {
+        break;
+      }
+      std::string field;
+      const SplitResult result = !at_end() && line_[pos_] == '"' ? quoted(field) : plain(field);
+      if (result != SplitResult::ok) {
+        return result;
+      }
+      fields.push_back(std::move(field));
+      if (at_end()) {
+        break;
+      }
+      ++pos_;  // the separator
+      if (runs_) {
+        skip_blanks();
+      } else if (at_end()) {
+        fields.emplace_back();  // after a last separator, an empty field
+      }
+    }
+    return SplitResult::ok;
+  }
+
+ private:
+  [[nodiscard]] bool at_end() const { return pos_ == line_.size(); }
+  [[nodiscard]] bool at_separator() const {
+    return runs_ ? is_blank(line_[pos_]) : line_[pos_] == delimiter_;
+  }
+  void skip_blanks() {
+    while (!at_end() && is_blank(line_[pos_])) {
+      ++pos_;
     }
   }
-  return SplitResult::ok;
+  void skip_padding() {
+    while (!at_end() && is_blank(line_[pos_]) && !at_separator()) {
+      ++pos_;
+    }
+  }
+
+  SplitResult quoted(std::string& field) {
+    for (++pos_;; ++pos_) {
+      if (at_end()) {
+        return SplitResult::open_quote;
+      }
+      const bool doubled = line_[pos_] == '"' && pos_ + 1 < line_.size() && line_[pos_ + 1] == '"';
+      if (line_[pos_] == '"' && !doubled) {
+        break;
+      }
+      pos_ += doubled ? 1 : 0;
+      field.push_back(line_[pos_]);
+    }
+    ++pos_;  // the closing quote
+    skip_padding();
+    return at_end() || at_separator() ? SplitResult::ok : SplitResult::text_after_quote;
+  }
+
+  SplitResult plain(std::string& field) {
+    const std::size_t start = pos_;
+    while (!at_end() && !at_separator()) {
+      ++pos_;
+    }
+    std::size_t end = pos_;
+    while (end > start && is_blank(line_[end - 1])) {
+      --end;
+    }
+    field.assign(line_.substr(start, end - start));
+    return SplitResult::ok;
+  }
+
+  std::string_view line_;
+  char delimiter_;
+  bool runs_;
+  std::size_t pos_ = 0;
+};
+
+SplitResult split_fields(std::string_view line, char delimiter, std::vector<std::string>& fields) {
+  return FieldSplitter(line, delimiter).split(fields);
+}
+
+// Either decimal separator makes a number here: one with the other is
+// refused with a message that says so, not taken for a name.
+bool is_number(const std::string& field) {
+  return read_number_text(field, '.').status == NumberStatus::ok ||
+         read_number_text(field, ',').status == NumberStatus::ok;
 }
 
 // The separator of a line, as its first line shows it.
@@ -215,13 +241,6 @@ RecordReader::LineStatus RecordReader::next_line(std::string& line, RecordProble
   return LineStatus::line;
 }
 
-bool RecordReader::is_number(const std::string& field) const {
-  // Either decimal separator: a number with the other one is refused with a
-  // message that says so, not taken for a name.
-  return read_number_text(field, '.').status == NumberStatus::ok ||
-         read_number_text(field, ',').status == NumberStatus::ok;
-}
-
 RecordStatus RecordReader::next(Record& record, RecordProblem& problem) {
   std::string line;
   std::vector<std::string> fields;
@@ -239,16 +258,8 @@ RecordStatus RecordReader::next(Record& record, RecordProblem& problem) {
     if (is_skipped(line)) {
       continue;
     }
-    if (!delimiter_) {
-      delimiter_ = found_delimiter(line, settings_.decimal_comma);
-      std::vector<std::string> words;
-      if (*delimiter_ == ',' && split_fields(line, blank_runs, words) == SplitResult::ok &&
-          words.size() >= 2 && std::all_of(words.begin(), words.end(), has_decimal_comma)) {
-        problem = {line_, "\"" + printable_excerpt(line) +
-                              "\" may be numbers with decimal commas between blanks, or fields "
-                              "between commas; say which with --decimal-comma or --delimiter=,"};
-        return RecordStatus::input_refused;
-      }
+    if (!delimiter_ && !take_delimiter(line, problem)) {
+      return RecordStatus::input_refused;
     }
     const SplitResult split = split_fields(line, *delimiter_, fields);
     if (split != SplitResult::ok) {
@@ -260,27 +271,48 @@ RecordStatus RecordReader::next(Record& record, RecordProblem& problem) {
     if (fields.empty()) {
       continue;
     }
-    if (field_count_ == 0) {
-      const RecordStatus first = first_record(fields, problem);
-      if (first != RecordStatus::record) {
-        return first;
-      }
-      if (have_header_) {
-        continue;
-      }
-    } else if (fields.size() != field_count_) {
-      problem = {line_, count_text(fields.size(), "field", "fields") + ", but the first line has " +
-                            std::to_string(field_count_)};
-      return RecordStatus::bad_line;
+    const std::optional<RecordStatus> layout = laid_out(fields, problem);
+    if (layout == RecordStatus::record) {
+      return material(fields, record, problem);
     }
-    if (!eps_fields_) {
-      const RecordStatus chosen = choose_by_numbers(fields, problem);
-      if (chosen != RecordStatus::record) {
-        return chosen;
-      }
+    if (layout) {
+      return *layout;
     }
-    return material(fields, record, problem);
   }
+}
+
+// The separator, as the first line shows it; false where that line could be
+// read more than one way.
+bool RecordReader::take_delimiter(const std::string& line, RecordProblem& problem) {
+  delimiter_ = found_delimiter(line, settings_.decimal_comma);
+  std::vector<std::string> words;
+  if (*delimiter_ == ',' && split_fields(line, blank_runs, words) == SplitResult::ok &&
+      words.size() >= 2 && std::all_of(words.begin(), words.end(), has_decimal_comma)) {
+    problem = {line_, "\"" + printable_excerpt(line) +
+                          "\" may be numbers with decimal commas between blanks, or fields "
+                          "between commas; say which with --decimal-comma or --delimiter=,"};
+    return false;
+  }
+  return true;
+}
+
+// The fields of eps' and eps'', from the first lines; nothing for the header.
+std::optional<RecordStatus> RecordReader::laid_out(const std::vector<std::string>& fields,
+                                                   RecordProblem& problem) {
+  if (field_count_ == 0) {
+    const RecordStatus first = first_record(fields, problem);
+    if (first != RecordStatus::record) {
+      return first;
+    }
+    if (have_header_) {
+      return std::nullopt;
+    }
+  } else if (fields.size() != field_count_) {
+    problem = {line_, count_text(fields.size(), "field", "fields") + ", but the first line has " +
+                          std::to_string(field_count_)};
+    return RecordStatus::bad_line;
+  }
+  return eps_fields_ ? RecordStatus::record : choose_by_numbers(fields, problem);
 }
 
 // The first line's fields: a header when none of them is a number.
@@ -288,7 +320,7 @@ RecordStatus RecordReader::first_record(const std::vector<std::string>& fields,
                                         RecordProblem& problem) {
   field_count_ = fields.size();
   have_header_ = std::none_of(fields.begin(), fields.end(),
-                              [this](const std::string& field) { return is_number(field); });
+                              [](const std::string& field) { return is_number(field); });
   if (have_header_) {
     header_ = fields;
   }

@@ -61,6 +61,9 @@ class RecordReader {
   };
 
   [[nodiscard]] LineStatus next_line(std::string& line, RecordProblem& problem);
+  [[nodiscard]] bool take_delimiter(const std::string& line, RecordProblem& problem);
+  [[nodiscard]] std::optional<RecordStatus> laid_out(const std::vector<std::string>& fields,
+                                                     RecordProblem& problem);
   [[nodiscard]] RecordStatus first_record(const std::vector<std::string>& fields,
                                           RecordProblem& problem);
   [[nodiscard]] RecordStatus take_columns(const std::vector<std::string>& header,
@@ -70,7 +73,6 @@ class RecordReader {
   [[nodiscard]] RecordStatus material(std::vector<std::string>& fields, Record& record,
                                       RecordProblem& problem) const;
   void name_carried(const std::vector<std::string>* header);
-  [[nodiscard]] bool is_number(const std::string& field) const;
 
   std::istream& in_;
   RecordSettings settings_;
