@@ -176,40 +176,40 @@ def main():
 
         data_reference = compile_static_c(DATA_REFERENCE_SOURCE, work, "data_reference")
         materials = materials_file(work)
-        data_command = [program, "--format=tsv", "--digits=6", materials]
-        data_medians, data_reference_medians = alternating_medians(
-            ["%s '' %s" % (feed, " ".join(data_command)),
-             "%s '' %s %s" % (feed, data_reference, materials)], 1, 5, work, warmup=0)
-        data_ratio = statistics.median(
-            p / r for p, r in zip(data_medians, data_reference_medians))
-        data_rss = peak_resident_kib(feed, data_command, "", repeats=1)
-        data_rss_reference = peak_resident_kib(feed, [data_reference, materials], "", repeats=1)
-
-        export = export_file(work)
-        export_command = [program, "--format=tsv", "--digits=6", "--columns=3,4", export]
-        export_medians, export_reference_medians = alternating_medians(
-            ["%s '' %s" % (feed, " ".join(export_command)),
-             "%s '' %s %s" % (feed, data_reference, materials)], 1, 5, work, warmup=0)
-        export_ratio = statistics.median(
-            p / r for p, r in zip(export_medians, export_reference_medians))
-        export_rss = peak_resident_kib(feed, export_command, "", repeats=1)
+        reference_command = [data_reference, materials]
+        bare = data_run(feed, [program, "--format=tsv", "--digits=6", materials],
+                        reference_command, work)
+        export = data_run(feed, [program, "--format=tsv", "--digits=6", "--columns=3,4",
+                                 export_file(work)], reference_command, work)
 
     print("one table, 2.5 0.1 on a pipe (%d rounds of %d runs):" % (ROUNDS, runs))
     print("  permittivity median:  %.1f us" % (statistics.median(program_medians) * 1e6))
     print("  static C median:      %.1f us" % (statistics.median(reference_medians) * 1e6))
     print("  ratio:                %.3f (median of the rounds' ratios)" % ratio)
     print("  peak RSS:             %d KiB (static C: %d KiB)" % (rss, rss_reference))
-    print("%d materials, --format=tsv --digits=6, to /dev/null (5 rounds):" % MATERIALS)
-    print("  permittivity median:  %.2f s" % statistics.median(data_medians))
-    print("  C, scanf/printf/csqrt: %.2f s" % statistics.median(data_reference_medians))
-    print("  ratio:                %.3f (median of the rounds' ratios)" % data_ratio)
-    print("  peak RSS:             %d KiB (C: %d KiB)" % (data_rss, data_rss_reference))
-    print("%d records name,frequency,eps',eps'', --columns=3,4, against the C program on "
-          "the bare pairs (5 rounds):" % MATERIALS)
-    print("  permittivity median:  %.2f s" % statistics.median(export_medians))
-    print("  C, scanf/printf/csqrt: %.2f s" % statistics.median(export_reference_medians))
-    print("  ratio:                %.3f (median of the rounds' ratios)" % export_ratio)
-    print("  peak RSS:             %d KiB" % export_rss)
+    report("%d materials, --format=tsv --digits=6, to /dev/null" % MATERIALS, bare)
+    report("%d records name,frequency,eps',eps'', --columns=3,4, against the C program on "
+           "the bare pairs" % MATERIALS, export)
+
+
+def data_run(feed, command, reference_command, work):
+    """Medians of 5 alternating rounds, their ratio, and both peak RSS."""
+    medians, reference_medians = alternating_medians(
+        ["%s '' %s" % (feed, " ".join(command)), "%s '' %s" % (feed, " ".join(reference_command))],
+        1, 5, work, warmup=0)
+    return {"median": statistics.median(medians),
+            "reference_median": statistics.median(reference_medians),
+            "ratio": statistics.median(p / r for p, r in zip(medians, reference_medians)),
+            "rss": peak_resident_kib(feed, command, "", repeats=1),
+            "reference_rss": peak_resident_kib(feed, reference_command, "", repeats=1)}
+
+
+def report(title, run):
+    print(title + " (5 rounds):")
+    print("  permittivity median:  %.2f s" % run["median"])
+    print("  C, scanf/printf/csqrt: %.2f s" % run["reference_median"])
+    print("  ratio:                %.3f (median of the rounds' ratios)" % run["ratio"])
+    print("  peak RSS:             %d KiB (C: %d KiB)" % (run["rss"], run["reference_rss"]))
 
 
 if __name__ == "__main__":

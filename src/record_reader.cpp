@@ -190,8 +190,8 @@ RecordReader::LineStatus RecordReader::next_line(std::string& line, RecordProble
   using traits = std::istream::traits_type;
   std::streambuf& source = *in_.rdbuf();
   line.clear();
-  int next = source.sgetc();
-  if (next == traits::eof()) {
+  int byte = source.sgetc();
+  if (byte == traits::eof()) {
     if (in_.bad()) {
       problem = {0, std::generic_category().message(errno)};
       return LineStatus::failed;
@@ -200,24 +200,24 @@ RecordReader::LineStatus RecordReader::next_line(std::string& line, RecordProble
   }
   ++line_;
   bool too_long = false;
-  while (next != traits::eof() && next != '\n' && next != '\r') {
+  while (byte != traits::eof() && byte != '\n' && byte != '\r') {
     if (line.size() < max_line_length) {
-      line.push_back(traits::to_char_type(next));
+      line.push_back(traits::to_char_type(byte));
     } else {
       too_long = true;
     }
-    next = source.snextc();
+    byte = source.snextc();
   }
   // LF, CR LF and an old Mac's CR alone each end a line. The LF is taken
   // without a look beyond it, which could wait for the next line of a slow
   // input before this line's material is written.
-  if (next == '\r') {
+  if (byte == '\r') {
     source.sbumpc();
-    next = source.sgetc();
+    byte = source.sgetc();
   }
-  if (next == '\n') {
+  if (byte == '\n') {
     source.sbumpc();
-  } else if (next == traits::eof() && in_.bad()) {
+  } else if (byte == traits::eof() && in_.bad()) {
     problem = {0, std::generic_category().message(errno)};
     return LineStatus::failed;
   }
@@ -272,12 +272,10 @@ RecordStatus RecordReader::next(Record& record, RecordProblem& problem) {
       continue;
     }
     const std::optional<RecordStatus> layout = laid_out(fields, problem);
-    if (layout == RecordStatus::record) {
-      return material(fields, record, problem);
+    if (!layout) {
+      continue;
     }
-    if (layout) {
-      return *layout;
-    }
+    return *layout == RecordStatus::record ? material(fields, record, problem) : *layout;
   }
 }
 
