@@ -24,7 +24,11 @@ DataWriter::DataWriter(BlockOutput& out, std::ostream& err, const Options& optio
                  : options.decimal_comma       ? ';'
                                                : ','),
       decimal_separator_(options.decimal_comma ? ',' : '.'),
-      quoted_when_{separator_, '"', '\r', '\n'} {}
+      quoted_when_{separator_, '"', '\r', '\n'} {
+  for (const double humidity : options.humidities) {
+    humidity_texts_.emplace_back(humidity, shortest_digits, decimal_separator_);
+  }
+}
 
 void DataWriter::separate() {
   if (row_started_) {
@@ -86,12 +90,13 @@ bool DataWriter::rows(std::string_view file, const Record& record) {
   number_field(record.base.imag(), digits);
   prefix_.assign(buffer_.data() + row_start, buffer_.size() - row_start);
   buffer_.resize(row_start);
-  for (const double humidity : options_.humidities) {
-    const std::complex<double> eps = permittivity_at_humidity(record.base, humidity);
+  for (std::size_t i = 0; i < options_.humidities.size(); ++i) {
+    const std::complex<double> eps = permittivity_at_humidity(record.base, options_.humidities[i]);
     const std::complex<double> n = refractive_index(eps);
     buffer_.append(prefix_);
+    buffer_.push_back(separator_);
+    buffer_.append(humidity_texts_[i].view());
     row_started_ = true;
-    number_field(humidity, shortest_digits);
     number_field(eps.real(), digits);
     number_field(eps.imag(), digits);
     number_field(eps.imag() / eps.real(), digits);

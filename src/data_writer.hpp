@@ -15,6 +15,7 @@
 
 #include "block_output.hpp"
 #include "command_line.hpp"
+#include "number_text.hpp"
 #include "record_reader.hpp"
 
 namespace permittivity {
@@ -48,7 +49,8 @@ class DataWriter {
   char decimal_separator_;
   std::string quoted_when_;  // the characters of a text field that quotes must hold
   std::string buffer_;
-  std::string prefix_;  // of the rows of one material
+  std::string prefix_;                      // of the rows of one material
+  std::vector<NumberText> humidity_texts_;  // of every row, made once
   bool row_started_ = false;
   bool lost_ = false;
 };

@@ -71,9 +71,13 @@ NumberRead parse_number(std::string typed, std::size_t line, char decimal_separa
     // strtod rounds correctly and, unlike from_chars, tells an overflow
     // (an infinity) from an underflow (zero or a subnormal, which is kept).
     // Its own decimal separator is the full stop of the C locale.
-    std::string c_text = read.typed;
-    std::replace(c_text.begin(), c_text.end(), decimal_separator, '.');
-    read.value = std::strtod(c_text.c_str(), nullptr);
+    if (decimal_separator == '.') {
+      read.value = std::strtod(read.typed.c_str(), nullptr);
+    } else {
+      std::string c_text = read.typed;
+      std::replace(c_text.begin(), c_text.end(), decimal_separator, '.');
+      read.value = std::strtod(c_text.c_str(), nullptr);
+    }
     if (std::isinf(read.value)) {
       read.status = NumberStatus::out_of_range;
     }
@@ -224,33 +228,78 @@ std::string printable_excerpt(std::string_view typed) {
   return shown;
 }
 
+namespace {
+
+// The shortest digits of a finite nonzero double in scientific notation,
+// "-d.ddde+XX", rewritten in place in fixed notation where Python's repr
+// writes them so: for decimal exponents from -4 to 15, the same digits with
+// the full stop moved and zeros added.
+std::size_t repr_notation(char* text, std::size_t length) {
+  const std::string_view scientific(text, length);
+  const std::size_t exponent_at = scientific.find('e');
+  int exponent = 0;
+  std::from_chars(text + exponent_at + (text[exponent_at + 1] == '+' ? 2 : 1), text + length,
+                  exponent);
+  constexpr int lowest_fixed = -4;
+  constexpr int highest_fixed = 15;
+  if (exponent < lowest_fixed || exponent > highest_fixed) {
+    return length;
+  }
+  std::array<char, 32> fixed{};
+  std::size_t size = 0;
+  const bool negative = text[0] == '-';
+  if (negative) {
+    fixed[size++] = '-';
+  }
+  std::array<char, 20> digit_chars{};
+  std::size_t digit_count = 0;
+  for (const char c : scientific.substr(negative ? 1 : 0, exponent_at - (negative ? 1 : 0))) {
+    if (c != '.') {
+      digit_chars[digit_count++] = c;
+    }
+  }
+  const std::string_view digits(digit_chars.data(), digit_count);
+  if (exponent < 0) {
+    fixed[size++] = '0';
+    fixed[size++] = '.';
+    for (int zero = -1; zero > exponent; --zero) {
+      fixed[size++] = '0';
+    }
+    for (const char c : digits) {
+      fixed[size++] = c;
+    }
+  } else {
+    const auto whole_digits = static_cast<std::size_t>(exponent) + 1;
+    for (std::size_t i = 0; i < std::max(whole_digits, digits.size()); ++i) {
+      if (i == whole_digits) {
+        fixed[size++] = '.';
+      }
+      fixed[size++] = i < digits.size() ? digits[i] : '0';
+    }
+  }
+  std::copy(fixed.begin(), fixed.begin() + static_cast<std::ptrdiff_t>(size), text);
+  return size;
+}
+
+}  // namespace
+
 NumberText::NumberText(double value, int digits, char decimal_separator) {
   char* const first = chars_.data();
   char* const last = chars_.data() + chars_.size();
   // General format with a precision is exactly printf's %.Ng; to_chars
   // rounds the same on every platform and writes two exponent digits where
   // two suffice. Without a precision it writes the shortest digits that read
-  // back the same, in the notation asked for, which is chosen here by the
-  // decimal exponent of those digits as Python's repr chooses it.
+  // back the same, which are then set as Python's repr sets them.
   std::to_chars_result result{};
   if (std::isnan(value)) {
     result = std::to_chars(first, last, std::fabs(value));
   } else if (digits != shortest_digits) {
     result = std::to_chars(first, last, value, std::chars_format::general, digits);
+  } else if (value == 0 || std::isinf(value)) {
+    result = std::to_chars(first, last, value);
   } else {
     result = std::to_chars(first, last, value, std::chars_format::scientific);
-    const char* const exponent = std::find(first, result.ptr, 'e');
-    int decimal_exponent = 0;
-    if (exponent != result.ptr) {
-      const char* digits_start = exponent + 1;
-      digits_start += *digits_start == '+' ? 1 : 0;
-      std::from_chars(digits_start, result.ptr, decimal_exponent);
-    }
-    constexpr int lowest_fixed = -4;
-    constexpr int highest_fixed = 15;
-    if (decimal_exponent >= lowest_fixed && decimal_exponent <= highest_fixed) {
-      result = std::to_chars(first, last, value, std::chars_format::fixed);
-    }
+    result.ptr = first + repr_notation(first, static_cast<std::size_t>(result.ptr - first));
   }
   length_ = static_cast<std::size_t>(result.ptr - first);
   if (decimal_separator != '.') {
