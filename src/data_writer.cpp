@@ -1,8 +1,10 @@
 #include "data_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <complex>
+#include <iterator>
 #include <ostream>
 
 #include "humidity_model.hpp"
@@ -25,9 +27,10 @@ DataWriter::DataWriter(BlockOutput& out, std::ostream& err, const Options& optio
                                                : ','),
       decimal_separator_(options.decimal_comma ? ',' : '.'),
       quoted_when_{separator_, '"', '\r', '\n'} {
-  for (const double humidity : options.humidities) {
-    humidity_texts_.emplace_back(humidity, shortest_digits, decimal_separator_);
-  }
+  std::transform(options.humidities.begin(), options.humidities.end(),
+                 std::back_inserter(humidity_texts_), [this](double humidity) {
+                   return NumberText(humidity, shortest_digits, decimal_separator_);
+                 });
 }
 
 void DataWriter::separate() {
