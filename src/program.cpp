@@ -55,15 +55,6 @@ std::string lines_text(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
-// Says so where the input is the output file; true then.
-bool refused_as_output(int descriptor, const std::string& shown_name, std::ostream& err) {
-  const auto same = same_file_as_output(descriptor);
-  if (same) {
-    err << "permittivity: " << shown_name << ": " << *same << '\n';
-  }
-  return same.has_value();
-}
-
 // One run over its inputs: where the rows go, the carried fields of the
 // data formats' header, and the lines that could not be read.
 class Inputs {
@@ -81,9 +72,11 @@ class Inputs {
   // 0 or the output is lost.
   bool finish();
 
+  // One line on the error stream about an input, after the rows made so far.
+  void say(const std::string& shown_name, const RecordProblem& problem);
+
  private:
   [[nodiscard]] bool data() const { return options_.format != Format::table; }
-  void say(const std::string& shown_name, const RecordProblem& problem);
   [[nodiscard]] bool same_layout(const RecordReader& reader, const std::string& shown_name);
   [[nodiscard]] InputResult write(std::string_view data_name, const std::string& shown_name,
                                   const Record& record);
@@ -243,22 +236,25 @@ int run(const Options& options, std::ostream& out, std::ostream& err, BlockOutpu
   for (const std::string& name :
        options.files.empty() ? std::vector<std::string>{"-"} : options.files) {
     InputResult result = InputResult::failed;
-    if (name != "-") {
-      InputFile file(name.c_str());
-      const std::string shown_name = printable_text(name);
-      if (file.open_error() != 0) {
-        err << "permittivity: " << shown_name << ": "
-            << std::generic_category().message(file.open_error()) << '\n';
-      } else if (!refused_as_output(file.descriptor(), shown_name, err)) {
-        RecordReader reader(file, record_settings(options));
-        result = inputs.read(file, reader, name, shown_name);
-      }
-    } else if (!refused_as_output(standard_input, std::string(standard_input_name), err)) {
+    const bool standard = name == "-";
+    const std::string shown_name =
+        standard ? std::string(standard_input_name) : printable_text(name);
+    std::optional<InputFile> file;
+    if (!standard) {
+      file.emplace(name.c_str());
+    }
+    if (file && file->open_error() != 0) {
+      inputs.say(shown_name, {0, std::generic_category().message(file->open_error())});
+    } else if (const auto same = same_file_as_output(file ? file->descriptor() : standard_input)) {
+      inputs.say(shown_name, {0, *same});
+    } else if (file) {
+      RecordReader reader(*file, record_settings(options));
+      result = inputs.read(*file, reader, name, shown_name);
+    } else {
       if (!standard_in) {
         standard_in.emplace(options);
       }
-      result = inputs.read(standard_in->file, standard_in->reader, "-",
-                           std::string(standard_input_name));
+      result = inputs.read(standard_in->file, standard_in->reader, "-", shown_name);
     }
     if (result == InputResult::output_lost) {
       return exit_failure;

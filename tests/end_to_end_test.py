@@ -641,14 +641,19 @@ class MeasurementFiles(WithFiles):
             process.wait(timeout=ANSWER_TIMEOUT)
 
     def test_messages_keep_their_place_among_the_rows(self):
-        # With 2>&1 a message stands after the rows of the lines before it.
-        result = subprocess.run(PROGRAM + ["-f", "csv", "--humidity=0"], input=b"1 0\nx 0\n3 4\n",
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                timeout=ANSWER_TIMEOUT, check=False)
-        lines = result.stdout.replace(b"\r\n", b"\n").split(b"\n")
+        # With 2>&1 a message stands after the rows of the lines before it,
+        # whether about a line or about a whole input.
+        sample = self.file("sample.txt", b"1 0\nx 0\n3 4\n")
+        missing = os.path.join(self.folder, "missing.txt")
+        result = subprocess.run(PROGRAM + ["-f", "csv", "--humidity=0", sample, missing],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=ANSWER_TIMEOUT, check=False)
+        lines = [line.split(b",")[1:3] if not line.startswith(b"permittivity")
+                 else line[:12] for line in result.stdout.replace(b"\r\n", b"\n").split(b"\n")]
         self.assertEqual(result.returncode, 1)
-        self.assertEqual([line[:6] for line in lines], [
-            b"file,l", b"-,1,1,", b"permit", b"-,3,3,", b"permit", b""])
+        self.assertEqual(lines, [[b"line", b"eps1_0"], [b"1", b"1"], b"permittivity", [b"3", b"3"],
+                                 b"permittivity", b"permittivity", []])
+        self.assertIn(b"missing.txt: No such file", result.stdout.split(b"\n")[4])
 
 
 @unittest.skipIf(ON_WINDOWS, "needs POSIX descriptors")
