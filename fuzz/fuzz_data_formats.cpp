@@ -18,6 +18,7 @@
 #include "command_line.hpp"
 #include "data_writer.hpp"
 #include "record_reader.hpp"
+#include "written_fields.hpp"
 
 namespace {
 
@@ -25,28 +26,6 @@ void require(bool condition) {
   if (!condition) {
     std::abort();
   }
-}
-
-// The fields of one written row, by RFC 4180's quotes.
-std::vector<std::string> fields_of(std::string_view row, char separator) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    if (row[i] == '"') {
-      if (quoted && i + 1 < row.size() && row[i + 1] == '"') {
-        fields.back().push_back('"');
-        ++i;
-      } else {
-        quoted = !quoted;
-      }
-    } else if (row[i] == separator && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back().push_back(row[i]);
-    }
-  }
-  require(!quoted);
-  return fields;
 }
 
 // A number as written: what strtod reads whole, with the decimal separator
@@ -66,11 +45,13 @@ void check_rows(const std::string& out, char separator, char decimal_separator,
   std::istringstream lines(out);
   std::string line;
   require(static_cast<bool>(std::getline(lines, line)));
-  const std::size_t field_count = fields_of(line, separator).size();
+  const auto header = written_fields(line, separator);
+  require(header.has_value());
   std::size_t rows = 0;
   while (std::getline(lines, line)) {
-    const std::vector<std::string> fields = fields_of(line, separator);
-    require(fields.size() == field_count);
+    const auto row = written_fields(line, separator);
+    require(row && row->size() == header->size());
+    const std::vector<std::string>& fields = *row;
     for (std::size_t i = fields.size() - 8; i < fields.size(); ++i) {
       require(is_written_number(fields[i], decimal_separator));
     }
@@ -143,6 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              options.format == permittivity::Format::tsv ? '\t'
              : options.decimal_comma                     ? ';'
                                                          : ',',
-             options.decimal_comma ? ',' : '.', materials);
+             options.decimal_separator(), materials);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "command_line.hpp"
 #include "full_disk_buffer.hpp"
 #include "program.hpp"
+#include "written_fields.hpp"
 
 namespace {
 
@@ -50,22 +51,15 @@ void check_messages(const std::string& messages) {
 
 // Every row has the header's fields, outside quotes, and whole materials.
 void check_rows(const std::string& rows, char separator) {
-  const auto field_count = [separator](const std::string& line) {
-    std::size_t count = 1;
-    bool quoted = false;
-    for (const char c : line) {
-      quoted = c == '"' ? !quoted : quoted;
-      count += c == separator && !quoted ? 1 : 0;
-    }
-    return count;
-  };
   std::istringstream lines(rows);
   std::string line;
   require(static_cast<bool>(std::getline(lines, line)));
-  const std::size_t header_fields = field_count(line);
+  const auto header = written_fields(line, separator);
+  require(header.has_value());
   std::size_t count = 0;
   while (std::getline(lines, line)) {
-    require(field_count(line) == header_fields);
+    const auto row = written_fields(line, separator);
+    require(row && row->size() == header->size());
     ++count;
   }
   require(count % 11 == 0);

@@ -130,6 +130,8 @@ constexpr std::int64_t per_percent = 1000000;
 constexpr int max_humidity_decimals = 6;
 constexpr std::int64_t highest_humidity = 100 * per_percent;
 constexpr std::int64_t max_range_humidities = 10001;
+// Beyond this a value only has to stay too high to be refused.
+constexpr std::int64_t far_too_high = 1000 * per_percent;
 
 // A decimal number such as 75.3 or -10, in millionths; or what is wrong.
 std::optional<std::int64_t> millionths(std::string_view text, std::string& wrong) {
@@ -150,8 +152,7 @@ std::optional<std::int64_t> millionths(std::string_view text, std::string& wrong
       wrong = quoted(text) + " has more than 6 decimals";
       return std::nullopt;
     }
-    // Beyond a thousand percent the value only has to stay too high.
-    value = std::min<std::int64_t>(value * 10 + (text[pos] - '0'), 1000 * per_percent);
+    value = std::min<std::int64_t>(value * 10 + (text[pos] - '0'), far_too_high);
     ++digit_count;
     decimals += decimals >= 0 ? 1 : 0;
   }
@@ -160,7 +161,7 @@ std::optional<std::int64_t> millionths(std::string_view text, std::string& wrong
     return std::nullopt;
   }
   for (int scaled = std::max(decimals, 0); scaled < max_humidity_decimals; ++scaled) {
-    value = std::min<std::int64_t>(value * 10, 1000 * per_percent);
+    value = std::min<std::int64_t>(value * 10, far_too_high);
   }
   return negative ? -value : value;
 }

@@ -35,6 +35,8 @@ struct Options {
   bool decimal_comma = false;        // numbers read and written as 2,5
   std::vector<std::string> columns;  // eps' and eps'' by number or header name; none: found
   std::vector<std::string> files;    // none: standard input, with the prompt in the table
+
+  [[nodiscard]] char decimal_separator() const { return decimal_comma ? ',' : '.'; }
 };
 
 struct CommandLine {

@@ -25,7 +25,7 @@ DataWriter::DataWriter(BlockOutput& out, std::ostream& err, const Options& optio
       separator_(options.format == Format::tsv ? '\t'
                  : options.decimal_comma       ? ';'
                                                : ','),
-      decimal_separator_(options.decimal_comma ? ',' : '.'),
+      decimal_separator_(options.decimal_separator()),
       quoted_when_{separator_, '"', '\r', '\n'} {
   std::transform(options.humidities.begin(), options.humidities.end(),
                  std::back_inserter(humidity_texts_), [this](double humidity) {

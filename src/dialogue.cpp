@@ -31,7 +31,7 @@ int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err, const O
   if (!flushed(out, err)) {
     return exit_failure;
   }
-  MaterialReader reader(in, options.decimal_comma ? ',' : '.');
+  MaterialReader reader(in, options.decimal_separator());
   const Material material = reader.next(err);
   if (material.status != MaterialStatus::read) {
     return exit_failure;
@@ -41,19 +41,16 @@ int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err, const O
 
 int write_table(std::complex<double> base, std::ostream& out, std::ostream& err,
                 const Options& options) {
-  const char decimal_separator = options.decimal_comma ? ',' : '.';
-  const auto number = [&options, decimal_separator](double value) {
-    return NumberText(value, options.digits, decimal_separator);
+  const auto number = [&options](double value, int digits) {
+    return NumberText(value, digits, options.decimal_separator());
   };
   // The echo shows what was read, not fewer digits than the table's default.
   const int echo_digits =
       options.digits == shortest_digits ? shortest_digits : std::max(options.digits, table_digits);
-  const auto echo = [echo_digits, decimal_separator](double value) {
-    return NumberText(value, echo_digits, decimal_separator);
-  };
 
   errno = 0;  // strtod sets ERANGE for an underflow, which is not a write error
-  out << "\neps = " << echo(base.real()) << " - i * " << echo(base.imag()) << '\n';
+  out << "\neps = " << number(base.real(), echo_digits) << " - i * "
+      << number(base.imag(), echo_digits) << '\n';
   if (!flushed(out, err)) {
     return exit_failure;
   }
@@ -61,9 +58,10 @@ int write_table(std::complex<double> base, std::ostream& out, std::ostream& err,
   for (const double humidity : options.humidities) {
     const std::complex<double> eps = permittivity_at_humidity(base, humidity);
     const std::complex<double> n = refractive_index(eps);
-    out << NumberText(humidity, shortest_digits, decimal_separator) << "\t\t" << number(eps.real())
-        << '\t' << number(eps.imag()) << "\t\t" << number(n.real()) << '\t' << number(n.imag())
-        << '\n';
+    const int digits = options.digits;
+    out << number(humidity, shortest_digits) << "\t\t" << number(eps.real(), digits) << '\t'
+        << number(eps.imag(), digits) << "\t\t" << number(n.real(), digits) << '\t'
+        << number(n.imag(), digits) << '\n';
     if (!flushed(out, err)) {
       return exit_failure;
     }

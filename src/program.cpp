@@ -77,7 +77,7 @@ class Inputs {
 
  private:
   [[nodiscard]] bool data() const { return options_.format != Format::table; }
-  [[nodiscard]] bool same_layout(const RecordReader& reader, const std::string& shown_name);
+  [[nodiscard]] InputResult check_layout(const RecordReader& reader, const std::string& shown_name);
   [[nodiscard]] InputResult write(std::string_view data_name, const std::string& shown_name,
                                   const Record& record);
 
@@ -103,18 +103,18 @@ void Inputs::say(const std::string& shown_name, const RecordProblem& problem) {
   err_ << ' ' << problem.text << '\n';
 }
 
-// The data formats have one header for the run: every input must carry the
-// same fields under it.
-bool Inputs::same_layout(const RecordReader& reader, const std::string& shown_name) {
-  if (!data() || !reader.layout_known()) {
-    return true;
+// The data formats have one header for the run, written with the first
+// input's layout: every input must carry the same fields under it.
+InputResult Inputs::check_layout(const RecordReader& reader, const std::string& shown_name) {
+  if (!data()) {
+    return InputResult::done;
   }
   if (!carried_names_) {
     carried_names_ = reader.carried_names();
-    return writer_.header(*carried_names_);
+    return writer_.header(*carried_names_) ? InputResult::done : InputResult::output_lost;
   }
   if (*carried_names_ == reader.carried_names()) {
-    return true;
+    return InputResult::done;
   }
   std::string names;
   for (const std::string& name : reader.carried_names()) {
@@ -123,7 +123,7 @@ bool Inputs::same_layout(const RecordReader& reader, const std::string& shown_na
   say(shown_name,
       {0, "its fields other than eps' and eps'' (" + (names.empty() ? std::string("none") : names) +
               ") are not those of the first input; read it in a run of its own"});
-  return false;
+  return InputResult::failed;
 }
 
 InputResult Inputs::write(std::string_view data_name, const std::string& shown_name,
@@ -159,8 +159,8 @@ InputResult Inputs::read(InputFile& file, RecordReader& reader, std::string_view
     const RecordStatus status = reader.next(record, problem);
     if (!layout_checked && reader.layout_known()) {
       layout_checked = true;
-      if (!same_layout(reader, shown_name)) {
-        result = writer_.flush() ? InputResult::failed : InputResult::output_lost;
+      result = check_layout(reader, shown_name);
+      if (result != InputResult::done) {
         break;
       }
     }

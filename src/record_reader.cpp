@@ -190,13 +190,16 @@ RecordReader::LineStatus RecordReader::next_line(std::string& line, RecordProble
   using traits = std::istream::traits_type;
   std::streambuf& source = *in_.rdbuf();
   line.clear();
-  int byte = source.sgetc();
-  if (byte == traits::eof()) {
+  // A stream whose reading failed is bad, with the reason in errno.
+  const auto read_failed = [this, &problem] {
     if (in_.bad()) {
       problem = {0, std::generic_category().message(errno)};
-      return LineStatus::failed;
     }
-    return LineStatus::end;
+    return in_.bad();
+  };
+  int byte = source.sgetc();
+  if (byte == traits::eof()) {
+    return read_failed() ? LineStatus::failed : LineStatus::end;
   }
   ++line_;
   bool too_long = false;
@@ -217,8 +220,7 @@ RecordReader::LineStatus RecordReader::next_line(std::string& line, RecordProble
   }
   if (byte == '\n') {
     source.sbumpc();
-  } else if (byte == traits::eof() && in_.bad()) {
-    problem = {0, std::generic_category().message(errno)};
+  } else if (byte == traits::eof() && read_failed()) {
     return LineStatus::failed;
   }
   if (std::exchange(at_start_, false)) {
@@ -302,7 +304,7 @@ std::optional<RecordStatus> RecordReader::laid_out(const std::vector<std::string
     if (first != RecordStatus::record) {
       return first;
     }
-    if (have_header_) {
+    if (!header_.empty()) {
       return std::nullopt;
     }
   } else if (fields.size() != field_count_) {
@@ -317,23 +319,21 @@ std::optional<RecordStatus> RecordReader::laid_out(const std::vector<std::string
 RecordStatus RecordReader::first_record(const std::vector<std::string>& fields,
                                         RecordProblem& problem) {
   field_count_ = fields.size();
-  have_header_ = std::none_of(fields.begin(), fields.end(),
-                              [](const std::string& field) { return is_number(field); });
-  if (have_header_) {
+  if (std::none_of(fields.begin(), fields.end(),
+                   [](const std::string& field) { return is_number(field); })) {
     header_ = fields;
   }
-  return take_columns(header_, problem);
+  return take_columns(problem);
 }
 
-RecordStatus RecordReader::take_columns(const std::vector<std::string>& header,
-                                        RecordProblem& problem) {
+RecordStatus RecordReader::take_columns(RecordProblem& problem) {
   if (settings_.columns.empty()) {
     for (const auto& [real_name, loss_name] : eps_names) {
-      const auto real = find_name(header, real_name);
-      const auto loss = find_name(header, loss_name);
+      const auto real = find_name(header_, real_name);
+      const auto loss = find_name(header_, loss_name);
       if (real && loss) {
         eps_fields_ = EpsFields{*real, *loss};
-        name_carried(&header);
+        name_carried();
         break;
       }
     }
@@ -349,19 +349,20 @@ RecordStatus RecordReader::take_columns(const std::vector<std::string>& header,
                               count_text(field_count_, "field", "fields")};
         return RecordStatus::input_refused;
       }
-    } else if (const auto found = find_name(header, column)) {
+    } else if (const auto found = find_name(header_, column)) {
       chosen[i] = *found;
     } else {
-      problem = {line_, "--columns: " +
-                            (have_header_ ? "no field named \"" + printable_excerpt(column) +
-                                                "\" in the header"
-                                          : "\"" + printable_excerpt(column) +
-                                                "\" is a name, but the first line is no header")};
+      problem = {line_,
+                 "--columns: " +
+                     (!header_.empty()
+                          ? "no field named \"" + printable_excerpt(column) + "\" in the header"
+                          : "\"" + printable_excerpt(column) +
+                                "\" is a name, but the first line is no header")};
       return RecordStatus::input_refused;
     }
   }
   eps_fields_ = EpsFields{chosen[0], chosen[1]};
-  name_carried(have_header_ ? &header : nullptr);
+  name_carried();
   return RecordStatus::record;
 }
 
@@ -371,7 +372,7 @@ RecordStatus RecordReader::choose_by_numbers(const std::vector<std::string>& fie
                                              RecordProblem& problem) {
   if (fields.size() == 2) {  // nothing else: eps' and eps'', numbers or not
     eps_fields_ = EpsFields{0, 1};
-    name_carried(nullptr);
+    name_carried();
     return RecordStatus::record;
   }
   std::vector<std::size_t> numbers;
@@ -382,7 +383,7 @@ RecordStatus RecordReader::choose_by_numbers(const std::vector<std::string>& fie
   }
   if (numbers.size() == 2) {
     eps_fields_ = EpsFields{numbers[0], numbers[1]};
-    name_carried(have_header_ ? &header_ : nullptr);
+    name_carried();
     return RecordStatus::record;
   }
   if (numbers.size() < 2) {
@@ -403,13 +404,13 @@ RecordStatus RecordReader::choose_by_numbers(const std::vector<std::string>& fie
   return RecordStatus::input_refused;
 }
 
-void RecordReader::name_carried(const std::vector<std::string>* header) {
+void RecordReader::name_carried() {
   std::vector<std::string> taken(own_names.begin(), own_names.end());
   for (std::size_t i = 0; i < field_count_; ++i) {
     if (i == eps_fields_->real || i == eps_fields_->loss) {
       continue;
     }
-    std::string name = header != nullptr ? (*header)[i] : std::string();
+    std::string name = header_.empty() ? std::string() : header_[i];
     if (name.empty()) {
       name = "field" + std::to_string(i + 1);
     }

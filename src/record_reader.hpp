@@ -66,22 +66,20 @@ class RecordReader {
                                                      RecordProblem& problem);
   [[nodiscard]] RecordStatus first_record(const std::vector<std::string>& fields,
                                           RecordProblem& problem);
-  [[nodiscard]] RecordStatus take_columns(const std::vector<std::string>& header,
-                                          RecordProblem& problem);
+  [[nodiscard]] RecordStatus take_columns(RecordProblem& problem);
   [[nodiscard]] RecordStatus choose_by_numbers(const std::vector<std::string>& fields,
                                                RecordProblem& problem);
   [[nodiscard]] RecordStatus material(std::vector<std::string>& fields, Record& record,
                                       RecordProblem& problem) const;
-  void name_carried(const std::vector<std::string>* header);
+  void name_carried();
 
   std::istream& in_;
   RecordSettings settings_;
-  std::size_t line_ = 0;           // of the line last read
-  bool at_start_ = true;           // no byte read yet
-  std::optional<char> delimiter_;  // once the first line is read
-  std::size_t field_count_ = 0;    // of every line, after the first
-  bool have_header_ = false;
-  std::vector<std::string> header_;
+  std::size_t line_ = 0;             // of the line last read
+  bool at_start_ = true;             // no byte read yet
+  std::optional<char> delimiter_;    // once the first line is read
+  std::size_t field_count_ = 0;      // of every line, after the first
+  std::vector<std::string> header_;  // none where the first line is data
   std::optional<EpsFields> eps_fields_;
   std::vector<std::string> carried_names_;
 };

@@ -27,15 +27,6 @@ NAMES = ["file", "line", "sample", "frequency", "eps1_0", "eps2_0", "rh", "eps1"
 HUMIDITIES = [0.0, 32.8, 75.3, 100.0]
 
 
-def loss_tangent(eps1, eps2):
-    """eps2 / eps1 as one IEEE division, where Python's raises."""
-    if eps1 != 0:
-        return eps2 / eps1
-    if eps2 == 0:
-        return math.nan
-    return math.copysign(math.inf, eps2) * math.copysign(1.0, eps1)
-
-
 def measurements():
     """An analyser's export: a header, a name and a frequency column, and
     eps' and eps'' of every magnitude, among them eps' = 0 (tan delta
@@ -58,7 +49,7 @@ def expected_rows(path, materials):
         for h in HUMIDITIES:
             eps1, eps2, n, k = exact_reference.row(real, loss, h)
             rows.append([path, line, name, frequency, real, loss, h, eps1, eps2,
-                         loss_tangent(eps1, eps2), n, k])
+                         exact_reference.loss_tangent(eps1, eps2), n, k])
     return rows
 
 

@@ -9,7 +9,6 @@ the program.
 
 import csv
 import io
-import math
 import os
 import pty
 import random
@@ -224,7 +223,8 @@ class Files(WithFiles):
     def test_the_input_that_is_the_output_is_refused(self):
         for arguments, mode, message in (
                 ([], "wb", b": input file is output file, emptied before it could be read"),
-                (["-f", "tsv"], "wb", b": input file is output file, emptied before it could be read"),
+                (["-f", "tsv"], "wb",
+                 b": input file is output file, emptied before it could be read"),
                 (["-f", "csv"], "ab", b": input file is output file")):
             with self.subTest(arguments=arguments, mode=mode):
                 path = self.file("a.txt", b"2.5 0.1\n")
@@ -351,15 +351,6 @@ def csv_rows(out, format_name):
 DATA_HEADER = ["file", "line", "eps1_0", "eps2_0", "rh", "eps1", "eps2", "tan_delta", "n", "k"]
 
 
-def loss_tangent(eps1, eps2):
-    """eps2 / eps1 as one IEEE division, where Python's raises."""
-    if eps1 != 0:
-        return eps2 / eps1
-    if eps2 == 0 or eps2 != eps2:
-        return float("nan")
-    return math.copysign(math.inf, eps2) * math.copysign(1.0, eps1)
-
-
 def shortest_text(value):
     """The shortest digits in Python's repr notation, without its ".0"."""
     text = repr(value)
@@ -381,7 +372,8 @@ class DataFormats(WithFiles):
                 fields = next(data)
                 self.assertEqual(fields[:2] + [fields[4]], [file_name, str(line), str(h)])
                 eps1, eps2, n, k = exact_reference.row(float(real), float(loss), h)
-                expected = [float(real), float(loss), eps1, eps2, loss_tangent(eps1, eps2), n, k]
+                expected = [float(real), float(loss), eps1, eps2,
+                            exact_reference.loss_tangent(eps1, eps2), n, k]
                 values = [float(fields[i]) for i in (2, 3, 5, 6, 7, 8, 9)]
                 self.assertEqual([repr(v) for v in values], [repr(v) for v in expected],
                                  (real, loss, h, fields))
@@ -477,7 +469,8 @@ class DataFormats(WithFiles):
             h = 100 - 5 * (index % 21)
             eps1, eps2, n, k = exact_reference.row(real, loss, h)
             self.assertEqual(fields, [name, str(line), "%.6g" % real, "%.6g" % loss, str(h)] + [
-                "%.6g" % v for v in (eps1, eps2, loss_tangent(eps1, eps2), n, k)])
+                "%.6g" % v
+                for v in (eps1, eps2, exact_reference.loss_tangent(eps1, eps2), n, k)])
 
     def test_decimal_humidities_are_written_in_the_shortest_form(self):
         status, out, err = run(b"2.5 0.1\n", ["-f", "tsv", "--humidity=75.3,0:0.3:0.1"])

@@ -77,6 +77,16 @@ def row(real, loss, h):
     return (eps_real, eps_loss) + exact_root(eps_real, eps_loss)
 
 
+def loss_tangent(eps1, eps2):
+    """eps2 / eps1 as one IEEE division, where Python's raises: an infinity
+    of the quotient's sign, or NaN for 0/0."""
+    if eps1 != 0:
+        return eps2 / eps1
+    if eps2 == 0 or math.isnan(eps2):
+        return math.nan
+    return math.copysign(math.inf, eps2) * math.copysign(1.0, eps1)
+
+
 def table(real, loss, humidities=HUMIDITIES):
     """What the program writes after the prompt for the values `real` and `loss`."""
     lines = ["", "eps = %.6g - i * %.6g" % (real, loss)]
