@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "humidity_model.hpp"
+#include "physics/humidity_model.hpp"
 #include "root_inputs.hpp"
-#include "root_paths.hpp"
+#include "physics/root_paths.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command_line.hpp"
-#include "number_text.hpp"
+#include "text/number_text.hpp"
 
 namespace {
 

@@ -15,9 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.hpp"
-#include "data_writer.hpp"
-#include "record_reader.hpp"
+#include "data/data_writer.hpp"
+#include "data/record_reader.hpp"
 #include "written_fields.hpp"
 
 namespace {
@@ -67,26 +66,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return -1;
   }
   const unsigned choice = data[0];
-  permittivity::Options options;
-  options.format = (choice & 1U) != 0 ? permittivity::Format::csv : permittivity::Format::tsv;
-  options.decimal_comma = (choice & 2U) != 0;
+  const auto format =
+      (choice & 1U) != 0 ? permittivity::DataFormat::csv : permittivity::DataFormat::tsv;
+  permittivity::RowSettings rows;
+  permittivity::RecordSettings records;
+  rows.decimal_comma = records.decimal_comma = (choice & 2U) != 0;
   constexpr std::array<char, 5> delimiters{'\0', '\t', ';', ',', permittivity::blank_runs};
   const char delimiter = delimiters[(choice >> 2U) % delimiters.size()];
-  if (delimiter != '\0' && !(delimiter == ',' && options.decimal_comma)) {
-    options.delimiter = delimiter;
+  if (delimiter != '\0' && !(delimiter == ',' && records.decimal_comma)) {
+    records.delimiter = delimiter;
   }
   const std::array<std::vector<std::string>, 4> column_choices{
       {{}, {"1", "2"}, {"3", "2"}, {"eps'", "e''"}}};
-  options.columns = column_choices[(choice >> 5U) % column_choices.size()];
-  options.digits = data[1] % (permittivity::max_digits + 1);
+  records.columns = column_choices[(choice >> 5U) % column_choices.size()];
+  rows.digits = data[1] % (permittivity::max_digits + 1);
 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 2, size - 2));
-  permittivity::RecordReader reader(in,
-                                    {options.delimiter, options.decimal_comma, options.columns});
+  permittivity::RecordReader reader(in, records);
   std::ostringstream out;
   std::ostringstream err;
   permittivity::StreamOutput stream(out);
-  permittivity::DataWriter writer(stream, err, options);
+  permittivity::DataWriter writer(stream, err, format, rows);
   bool header_written = false;
   std::size_t materials = 0;
   std::size_t last_line = 0;

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "humidity_model.hpp"
-#include "root_paths.hpp"
+#include "physics/humidity_model.hpp"
+#include "physics/root_paths.hpp"
 
 namespace {
 

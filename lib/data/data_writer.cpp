@@ -1,0 +1,122 @@
+#include "data/data_writer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <complex>
+#include <iterator>
+#include <ostream>
+
+#include "physics/humidity_model.hpp"
+#include "text/number_text.hpp"
+
+namespace permittivity {
+namespace {
+
+// Written to the stream in pieces of this size, not row by row.
+constexpr std::size_t buffer_size = std::size_t{64} * 1024;
+
+}  // namespace
+
+DataWriter::DataWriter(BlockOutput& out, std::ostream& err, DataFormat format,
+                       const RowSettings& settings)
+    : out_(out),
+      err_(err),
+      settings_(settings),
+      separator_(format == DataFormat::tsv ? '\t'
+                 : settings.decimal_comma  ? ';'
+                                           : ','),
+      decimal_separator_(settings.decimal_separator()),
+      quoted_when_{separator_, '"', '\r', '\n'} {
+  std::transform(settings.humidities.begin(), settings.humidities.end(),
+                 std::back_inserter(humidity_texts_), [this](double humidity) {
+                   return NumberText(humidity, shortest_digits, decimal_separator_);
+                 });
+}
+
+void DataWriter::separate() {
+  if (row_started_) {
+    buffer_.push_back(separator_);
+  }
+  row_started_ = true;
+}
+
+void DataWriter::text_field(std::string_view text) {
+  separate();
+  if (text.find_first_of(quoted_when_) == std::string_view::npos) {
+    buffer_.append(text);
+    return;
+  }
+  buffer_.push_back('"');
+  for (const char c : text) {
+    buffer_.append(c == '"' ? 2 : 1, c);
+  }
+  buffer_.push_back('"');
+}
+
+void DataWriter::number_field(double value, int digits) {
+  separate();
+  buffer_.append(NumberText(value, digits, decimal_separator_).view());
+}
+
+void DataWriter::end_row() {
+  buffer_.push_back('\n');
+  row_started_ = false;
+}
+
+bool DataWriter::header(const std::vector<std::string>& carried_names) {
+  text_field("file");
+  text_field("line");
+  for (const std::string& name : carried_names) {
+    text_field(name);
+  }
+  for (const std::string_view name :
+       {"eps1_0", "eps2_0", "rh", "eps1", "eps2", "tan_delta", "n", "k"}) {
+    text_field(name);
+  }
+  end_row();
+  return flush();
+}
+
+bool DataWriter::rows(std::string_view file, const Record& record) {
+  // The fields before the humidity are the same in every row of a material.
+  const std::size_t row_start = buffer_.size();
+  std::array<char, 24> line_chars{};
+  auto* const line_end =
+      std::to_chars(line_chars.data(), line_chars.data() + line_chars.size(), record.line).ptr;
+  text_field(file);
+  text_field({line_chars.data(), static_cast<std::size_t>(line_end - line_chars.data())});
+  for (const std::string& carried : record.carried) {
+    text_field(carried);
+  }
+  const int digits = settings_.digits;
+  number_field(record.base.real(), digits);
+  number_field(record.base.imag(), digits);
+  prefix_.assign(buffer_.data() + row_start, buffer_.size() - row_start);
+  buffer_.resize(row_start);
+  for (std::size_t i = 0; i < settings_.humidities.size(); ++i) {
+    const std::complex<double> eps = permittivity_at_humidity(record.base, settings_.humidities[i]);
+    const std::complex<double> n = refractive_index(eps);
+    buffer_.append(prefix_);
+    buffer_.push_back(separator_);
+    buffer_.append(humidity_texts_[i].view());
+    row_started_ = true;
+    number_field(eps.real(), digits);
+    number_field(eps.imag(), digits);
+    number_field(eps.imag() / eps.real(), digits);
+    number_field(n.real(), digits);
+    number_field(n.imag(), digits);
+    end_row();
+  }
+  return buffer_.size() < buffer_size && !out_.at_terminal() ? !lost_ : flush();
+}
+
+bool DataWriter::flush() {
+  if (!lost_ && !buffer_.empty()) {
+    lost_ = !out_.write(buffer_, err_);
+  }
+  buffer_.clear();
+  return !lost_;
+}
+
+}  // namespace permittivity

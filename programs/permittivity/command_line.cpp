@@ -1,0 +1,472 @@
+#include "command_line.hpp"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "exit_status.hpp"
+#include "data/output.hpp"
+
+namespace permittivity {
+namespace {
+
+#ifdef _WIN32
+constexpr bool on_windows = true;
+#else
+constexpr bool on_windows = false;
+#endif
+
+constexpr std::string_view usage_before_help_option =
+    "Usage: permittivity [OPTION]... [FILE]...\n"
+    "\n"
+    "Reads the complex permittivity eps' - i*eps'' of a material at 0 % relative\n"
+    "humidity, as two decimal numbers eps' and eps'', and writes the permittivity\n"
+    "corrected for relative humidity, with the complex refractive index n' - i*n''\n"
+    "(the principal square root) for each humidity. Reads each FILE in turn, or\n"
+    "standard input without one or for -; asks for the values only when it reads\n"
+    "standard input without a FILE in the table format.\n"
+    "\n"
+    "Options:\n";
+constexpr std::string_view help_option = on_windows
+                                             ? "  -h, --help, /?    show this help and exit\n"
+                                             : "  -h, --help        show this help and exit\n";
+constexpr std::string_view usage_after_help_option =
+    "      --version     show the version and exit\n"
+    "  -f, --format=FORMAT\n"
+    "                    table (the default): a table for a person at a console;\n"
+    "                      of the first material typed, or of every line of\n"
+    "                      each FILE\n"
+    "                    tsv, csv: data for programs: one header row, then one\n"
+    "                      row per line of each input and humidity\n"
+    "  -d, --digits=N    significant digits of each number, 1 to 17, or all for\n"
+    "                      the shortest that reads back as the same double\n"
+    "                      (default: 6 in the table, all in tsv and csv)\n"
+    "      --humidity=LIST\n"
+    "                    the relative humidities in percent, 0 to 100, as\n"
+    "                      FROM:TO:STEP (100:0:-10), a list (35,65,75.3) or both\n"
+    "                      (0:50:10,75.3); default: 0:100:10\n"
+    "  -c, --columns=A,B the fields of eps' and eps'', by number from 1 or by\n"
+    "                      the header's names; default: the header's eps1_0 and\n"
+    "                      eps2_0, eps' and eps'', eps1 and eps2, or e' and e'',\n"
+    "                      else the only two numbers of the first line\n"
+    "  -t, --delimiter=C the character between fields (tab for a tab, space for\n"
+    "                      runs of blanks); default: on the first line, a tab,\n"
+    "                      else ;, else a comma, else blanks\n"
+    "      --decimal-comma\n"
+    "                    numbers such as 2,5: read so, and written so (csv with\n"
+    "                      ; between fields)\n"
+    "\n"
+    "Each line of a FILE is one material; empty lines and lines or fields that\n"
+    "start with # are skipped. A first line without a number is a header that\n"
+    "names the fields. Every other field (a name, a frequency) is carried into\n"
+    "the material's rows. A line that cannot be read is reported and skipped.\n"
+    "\n"
+    "Columns of tsv and csv:\n"
+    "  file, line     where the material was read (- for standard input)\n"
+    "  ...            the carried fields, under their header's names or\n"
+    "                   field1, field2, ... by position\n"
+    "  eps1_0, eps2_0 eps' and eps'' at 0 % relative humidity, as read\n"
+    "  rh             the relative humidity in percent\n"
+    "  eps1, eps2     eps' and eps'' at that humidity\n"
+    "  tan_delta      the loss tangent eps2 / eps1\n"
+    "  n, k           n' and n'' of the refractive index n' - i*n''\n"
+    "\n"
+    "pandas' read_csv(..., float_precision=\"round_trip\"), R's read.delim and\n"
+    "gnuplot read every double back as it was.\n"
+    "\n"
+    "Examples:\n"
+    "  echo 2.5 0.1 | permittivity\n"
+    "  permittivity --format=tsv samples.txt > samples.tsv\n"
+    "  permittivity -f csv --digits=4 --humidity=35,65,75.3 samples.txt\n"
+    "  permittivity -f csv --columns=3,4 analyser.csv   (name,frequency,eps',eps'')\n"
+    "  permittivity -f csv --decimal-comma messungen.csv   (Probe;2,5;0,1)\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every table or row was written\n"
+    "  1  an input or a line could not be read, or the output could not be written\n"
+    "  2  the command line was not understood\n";
+
+constexpr std::string_view see_help = "; see 'permittivity --help'";
+
+enum LongOnly : int { version_option = 256, humidity_option, decimal_comma_option };
+
+constexpr std::string_view short_options = ":hf:d:c:t:";
+const std::array<option, 9> long_options{{
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, version_option},
+    {"format", required_argument, nullptr, 'f'},
+    {"digits", required_argument, nullptr, 'd'},
+    {"humidity", required_argument, nullptr, humidity_option},
+    {"columns", required_argument, nullptr, 'c'},
+    {"delimiter", required_argument, nullptr, 't'},
+    {"decimal-comma", no_argument, nullptr, decimal_comma_option},
+    {nullptr, 0, nullptr, 0},
+}};
+
+std::optional<int> whole_number(std::string_view text, int low, int high) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || text.front() == '-' || error != std::errc{} ||
+      end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string quoted(std::string_view text) { return '"' + printable_excerpt(text) + '"'; }
+
+// Humidities are read as whole millionths of a percent, so that a range steps
+// exactly and each humidity is the double nearest to its decimal: the
+// quotient of two doubles that hold integers exactly is rounded once.
+constexpr std::int64_t per_percent = 1000000;
+constexpr int max_humidity_decimals = 6;
+constexpr std::int64_t highest_humidity = 100 * per_percent;
+constexpr std::int64_t max_range_humidities = 10001;
+// Beyond this a value only has to stay too high to be refused.
+constexpr std::int64_t far_too_high = 1000 * per_percent;
+
+// A decimal number such as 75.3 or -10, in millionths; or what is wrong.
+std::optional<std::int64_t> millionths(std::string_view text, std::string& wrong) {
+  std::size_t pos = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+  const bool negative = pos == 1 && text[0] == '-';
+  std::int64_t value = 0;
+  std::size_t digit_count = 0;
+  int decimals = -1;  // none until the full stop
+  for (; pos < text.size(); ++pos) {
+    if (text[pos] == '.' && decimals < 0) {
+      decimals = 0;
+      continue;
+    }
+    if (text[pos] < '0' || text[pos] > '9') {
+      break;
+    }
+    if (decimals == max_humidity_decimals) {
+      wrong = quoted(text) + " has more than 6 decimals";
+      return std::nullopt;
+    }
+    value = std::min<std::int64_t>(value * 10 + (text[pos] - '0'), far_too_high);
+    ++digit_count;
+    decimals += decimals >= 0 ? 1 : 0;
+  }
+  if (digit_count == 0 || pos != text.size()) {
+    wrong = quoted(text) + " is not a number";
+    return std::nullopt;
+  }
+  for (int scaled = std::max(decimals, 0); scaled < max_humidity_decimals; ++scaled) {
+    value = std::min<std::int64_t>(value * 10, far_too_high);
+  }
+  return negative ? -value : value;
+}
+
+std::optional<std::int64_t> humidity_millionths(std::string_view text, std::string& wrong) {
+  const auto value = millionths(text, wrong);
+  if (value && *value < 0) {
+    wrong = printable_excerpt(text) + " is below 0";
+  } else if (value && *value > highest_humidity) {
+    wrong = printable_excerpt(text) + " is above 100";
+  } else {
+    return value;
+  }
+  return std::nullopt;
+}
+
+double percent(std::int64_t humidity) {
+  return static_cast<double>(humidity) / static_cast<double>(per_percent);
+}
+
+// FROM:TO:STEP, in either direction, appended to `humidities`; or what is
+// wrong.
+bool append_range(std::string_view text, std::vector<double>& humidities, std::string& wrong) {
+  const std::size_t colon = text.find(':');
+  const std::size_t second = text.find(':', colon + 1);
+  if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos) {
+    wrong = "FROM:TO:STEP takes three numbers";
+    return false;
+  }
+  const auto from = humidity_millionths(text.substr(0, colon), wrong);
+  const auto to =
+      from ? humidity_millionths(text.substr(colon + 1, second - colon - 1), wrong) : std::nullopt;
+  const auto step = to ? millionths(text.substr(second + 1), wrong) : std::nullopt;
+  if (!step) {
+    return false;
+  }
+  if (*step == 0) {
+    wrong = "step 0";
+    return false;
+  }
+  if (*to != *from && (*to > *from) != (*step > 0)) {
+    wrong = "the step goes away from TO";
+    return false;
+  }
+  const std::int64_t count = (*to - *from) / *step + 1;
+  if (count > max_range_humidities) {
+    wrong =
+        std::to_string(count) + " humidities, more than " + std::to_string(max_range_humidities);
+    return false;
+  }
+  for (std::int64_t i = 0; i < count; ++i) {
+    humidities.push_back(percent(*from + i * *step));
+  }
+  return true;
+}
+
+// A list of humidities and ranges, in the order given; or what is wrong.
+std::optional<std::vector<double>> humidity_list(std::string_view text, std::string& wrong) {
+  std::vector<double> humidities;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string_view item = text.substr(start, comma - start);
+    if (item.find(':') != std::string_view::npos) {
+      if (!append_range(item, humidities, wrong)) {
+        return std::nullopt;
+      }
+    } else if (const auto humidity = humidity_millionths(item, wrong)) {
+      humidities.push_back(percent(*humidity));
+    } else {
+      return std::nullopt;
+    }
+    if (comma == text.size()) {
+      return humidities;
+    }
+    start = comma + 1;
+  }
+}
+
+// A field's character: one byte, or tab and space by name.
+std::optional<char> delimiter(std::string_view text) {
+  if (text == "tab" || text == "\\t") {
+    return '\t';
+  }
+  if (text == "space") {
+    return blank_runs;
+  }
+  if (text.size() != 1 || text == "\"" || text == "#" || text == "." ||
+      static_cast<unsigned char>(text[0]) >= 0x80 ||
+      std::string_view("0123456789+-eE\r\n").find(text[0]) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return text[0];
+}
+
+// Two fields, each a number from 1 or a name.
+std::optional<std::vector<std::string>> column_pair(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::vector<std::string> columns{std::string(text.substr(0, comma)),
+                                   std::string(text.substr(comma + 1))};
+  for (const std::string& column : columns) {
+    const bool is_number =
+        !column.empty() && column.find_first_not_of("0123456789") == std::string::npos;
+    if (column.empty() || (is_number && !whole_number(column, 1, 1000000))) {
+      return std::nullopt;
+    }
+  }
+  if (columns[0] == columns[1]) {
+    return std::nullopt;
+  }
+  return columns;
+}
+
+// Takes the value of one option into `options`; returns what is wrong with
+// it, or nothing.
+std::optional<std::string> take_value(int option, std::string_view value, Options& options,
+                                      std::optional<int>& digits) {
+  switch (option) {
+    case 'f':
+      if (value == "table") {
+        options.format = Format::table;
+      } else if (value == "tsv") {
+        options.format = Format::tsv;
+      } else if (value == "csv") {
+        options.format = Format::csv;
+      } else {
+        return "--format: " + quoted(value) + " is not a format; expected table, tsv or csv";
+      }
+      return std::nullopt;
+    case 'd':
+      if (value == "all") {
+        digits = shortest_digits;
+      } else if (const auto n = whole_number(value, 1, max_digits)) {
+        digits = *n;
+      } else {
+        return "--digits: " + quoted(value) + " is not a number of digits; expected 1 to 17 or all";
+      }
+      return std::nullopt;
+    case 'c':
+      if (auto columns = column_pair(value)) {
+        options.columns = std::move(*columns);
+        return std::nullopt;
+      }
+      return "--columns: " + quoted(value) +
+             " is not two columns; expected the fields of eps' and eps'', by number from 1 or "
+             "by the header's names, such as --columns=3,4 or --columns=\"e',e''\"";
+    case 't':
+      if (const auto separator = delimiter(value)) {
+        options.delimiter = *separator;
+        return std::nullopt;
+      }
+      return "--delimiter: " + quoted(value) +
+             " is not a delimiter; expected one character such as , or ; or |, tab or space";
+    case decimal_comma_option:
+      options.decimal_comma = true;
+      return std::nullopt;
+    default: {  // humidity_option
+      std::string wrong;
+      if (auto humidities = humidity_list(value, wrong)) {
+        options.humidities = std::move(*humidities);
+        return std::nullopt;
+      }
+      return "--humidity: " + quoted(value) + ": " + wrong +
+             "; expected percents from 0 to 100, as FROM:TO:STEP (0:100:5, 100:0:-10) or as a "
+             "list (35,65,75.3)";
+    }
+  }
+}
+
+// What is wrong with a long option that getopt_long refused, from the word
+// itself, so that every C library says the same: an abbreviation of several
+// options, a value given to one that takes none, or one missing.
+std::string long_option_complaint(std::string_view word) {
+  const std::string_view name = word.substr(2, word.find('=') - 2);
+  std::vector<const option*> candidates;
+  for (const option& candidate : long_options) {
+    if (candidate.name == nullptr) {
+      continue;
+    }
+    const std::string_view candidate_name = candidate.name;
+    if (candidate_name == name) {
+      candidates.assign(1, &candidate);
+      break;
+    }
+    if (candidate_name.substr(0, name.size()) == name) {
+      candidates.push_back(&candidate);
+    }
+  }
+  if (candidates.empty()) {
+    return "unknown option " + quoted(word);
+  }
+  if (candidates.size() > 1) {
+    std::string names;
+    for (const option* candidate : candidates) {
+      names += (names.empty() ? "--" : ", --") + std::string(candidate->name);
+    }
+    return "option '--" + printable_excerpt(name) + "' is ambiguous: " + names;
+  }
+  if (candidates.front()->has_arg == no_argument) {
+    return "option '--" + std::string(candidates.front()->name) + "' takes no value";
+  }
+  return "option " + quoted(word) + " needs a value";
+}
+
+CommandLine answered(Request request, std::string complaint = {}) {
+  CommandLine command_line;
+  command_line.request = request;
+  command_line.complaint = std::move(complaint);
+  return command_line;
+}
+
+// An option's value; none for an option that takes none.
+std::string_view value_of(const char* text) { return text != nullptr ? text : ""; }
+
+// The options once all are read: what they say together.
+CommandLine completed(CommandLine command_line, std::optional<int> digits) {
+  Options& options = command_line.options;
+  if (options.decimal_comma && options.delimiter == ',') {
+    return answered(Request::usage_error,
+                    "--delimiter=, and --decimal-comma: a comma cannot separate the fields and "
+                    "the decimals; give another delimiter, such as --delimiter=';'" +
+                        std::string(see_help));
+  }
+  options.digits =
+      digits.value_or(options.format == Format::table ? table_digits : shortest_digits);
+  return command_line;
+}
+
+}  // namespace
+
+CommandLine read_command_line(const std::vector<std::string>& arguments) {
+  if (on_windows && std::find(arguments.begin(), arguments.end(), "/?") != arguments.end()) {
+    return answered(Request::help);
+  }
+  // getopt_long takes a C argument vector, which it reorders.
+  std::vector<std::string> words{"permittivity"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  std::transform(words.begin(), words.end(), std::back_inserter(argv),
+                 [](std::string& word) { return word.data(); });
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  // The word getopt_long has just read, which it reorders into place.
+  const auto last_word = [&argv] {
+    return std::string(argv[static_cast<std::size_t>(optind - 1)]);
+  };
+
+  CommandLine command_line;
+  std::optional<int> digits;
+  opterr = 0;  // the messages are the program's own
+  optind = 0;  // start afresh: glibc and MinGW-w64 both read 0 so
+  for (;;) {
+    const int option = getopt_long(  // NOLINT(concurrency-mt-unsafe): one thread reads it
+        argc, argv.data(), short_options.data(), long_options.data(), nullptr);
+    if (option == -1) {
+      break;
+    }
+    if (option == 'h' || option == version_option) {
+      return answered(option == 'h' ? Request::help : Request::version);
+    }
+    std::optional<std::string> complaint;
+    if ((option == ':' || option == '?') && last_word().rfind("--", 0) == 0) {
+      complaint = long_option_complaint(last_word()) + std::string(see_help);
+    } else if (option == ':') {
+      complaint = "option " + quoted(last_word()) + " needs a value" + std::string(see_help);
+    } else if (option == '?') {
+      complaint = "unknown option " +
+                  quoted(optopt != 0 ? std::string{'-', static_cast<char>(optopt)} : last_word()) +
+                  std::string(see_help);
+    } else {
+      complaint = take_value(option, value_of(optarg), command_line.options, digits);
+    }
+    if (complaint) {
+      return answered(Request::usage_error, std::move(*complaint));
+    }
+  }
+  for (int i = optind; i < argc; ++i) {
+    command_line.options.files.emplace_back(argv[static_cast<std::size_t>(i)]);
+  }
+  return completed(std::move(command_line), digits);
+}
+
+int answer(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
+  errno = 0;
+  switch (command_line.request) {
+    case Request::help:
+      out << usage_before_help_option << help_option << usage_after_help_option;
+      break;
+    case Request::version:
+      out << "permittivity " PERMITTIVITY_VERSION "\n";
+      break;
+    case Request::usage_error:
+      err << "permittivity: " << command_line.complaint << '\n';
+      return exit_usage;
+    case Request::run:
+      break;
+  }
+  return flushed(out, err) ? exit_ok : exit_failure;
+}
+
+RecordSettings record_settings(const Options& options) {
+  return {options.delimiter, options.decimal_comma, options.columns};
+}
+
+}  // namespace permittivity

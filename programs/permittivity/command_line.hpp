@@ -1,0 +1,55 @@
+// The command line: options, as GNU tools take them (getopt_long), and the
+// files to read.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/record_reader.hpp"
+#include "data/row_settings.hpp"
+
+namespace permittivity {
+
+enum class Request {
+  run,  // read the inputs and write what the options ask for
+  help,
+  version,
+  usage_error,  // an option or a value the program does not take
+};
+
+enum class Format {
+  table,  // the dialogue's table, for a person at a console
+  tsv,    // data for programs: one header row, tab-separated
+  csv,    // the same, comma-separated (RFC 4180)
+};
+
+// The rows' digits, humidities and decimal separator, and how the inputs
+// are read.
+struct Options : RowSettings {
+  Format format = Format::table;
+  std::optional<char> delimiter;     // none: found on each input's first record
+  std::vector<std::string> columns;  // eps' and eps'' by number or header name; none: found
+  std::vector<std::string> files;    // none: standard input, with the prompt in the table
+};
+
+// How the options read a measurement file.
+[[nodiscard]] RecordSettings record_settings(const Options& options);
+
+struct CommandLine {
+  Request request = Request::run;
+  Options options;
+  std::string complaint;  // for Request::usage_error: what is wrong, in one line
+};
+
+// Reads the options and the file operands in any order; `--` ends the
+// options, `-` is standard input. `arguments` is argv without the program
+// name; getopt_long reorders a copy of it.
+[[nodiscard]] CommandLine read_command_line(const std::vector<std::string>& arguments);
+
+// For help and version: writes the answer and returns its exit status. For a
+// usage error: says so in one line on `err` and returns exit_usage.
+[[nodiscard]] int answer(const CommandLine& command_line, std::ostream& out, std::ostream& err);
+
+}  // namespace permittivity
