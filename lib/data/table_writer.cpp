@@ -25,8 +25,9 @@ bool write_table(std::complex<double> base, std::ostream& out, std::ostream& err
     return NumberText(value, digits, settings.decimal_separator());
   };
   // The echo shows what was read, not fewer digits than the table's default.
-  const int echo_digits =
-      settings.digits == shortest_digits ? shortest_digits : std::max(settings.digits, table_digits);
+  const int echo_digits = settings.digits == shortest_digits
+                              ? shortest_digits
+                              : std::max(settings.digits, table_digits);
 
   errno = 0;  // strtod sets ERANGE for an underflow, which is not a write error
   out << "\neps = " << number(base.real(), echo_digits) << " - i * "

@@ -12,8 +12,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "exit_status.hpp"
 #include "data/output.hpp"
+#include "exit_status.hpp"
 
 namespace permittivity {
 namespace {

@@ -61,7 +61,10 @@ std::string lines_text(std::size_t count) {
 class Inputs {
  public:
   Inputs(const Options& options, std::ostream& out, std::ostream& err, BlockOutput& rows)
-      : options_(options), out_(out), err_(err), writer_(rows, err, options.format == Format::csv ? DataFormat::csv : DataFormat::tsv,
+      : options_(options),
+        out_(out),
+        err_(err),
+        writer_(rows, err, options.format == Format::csv ? DataFormat::csv : DataFormat::tsv,
                 options) {}
 
   // The materials of one input, a line each; `data_name` names the input in
@@ -142,7 +145,7 @@ InputResult Inputs::write(std::string_view data_name, const std::string& shown_n
   }
   out_ << '\n';
   return write_table(record.base, out_, err_, options_) ? InputResult::done
-                                                                   : InputResult::output_lost;
+                                                        : InputResult::output_lost;
 }
 
 InputResult Inputs::read(InputFile& file, RecordReader& reader, std::string_view data_name,

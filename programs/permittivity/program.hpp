@@ -4,8 +4,8 @@
 
 #include <iosfwd>
 
-#include "data/block_output.hpp"
 #include "command_line.hpp"
+#include "data/block_output.hpp"
 
 namespace permittivity {
 
