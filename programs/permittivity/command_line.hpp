@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/conversion.hpp"
 #include "data/record_reader.hpp"
 #include "data/row_settings.hpp"
 
@@ -17,12 +18,6 @@ enum class Request {
   help,
   version,
   usage_error,  // an option or a value the program does not take
-};
-
-enum class Format {
-  table,  // the dialogue's table, for a person at a console
-  tsv,    // data for programs: one header row, tab-separated
-  csv,    // the same, comma-separated (RFC 4180)
 };
 
 // The rows' digits, humidities and decimal separator, and how the inputs

@@ -1,0 +1,84 @@
+#include "data/conversion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "data/block_output.hpp"
+#include "data/record_reader.hpp"
+#include "data/row_settings.hpp"
+
+namespace permittivity {
+namespace {
+
+// Inputs as strings, the run's rows, tables and messages as strings.
+class ConversionOfInputs : public testing::Test {
+ protected:
+  InputResult read(const std::string& name, const std::string& contents) {
+    std::istringstream in(contents);
+    RecordReader reader(in, {});
+    return conversion_.read(reader, name, name);
+  }
+
+  RowSettings settings_ = at_zero_only();
+  std::ostringstream out_;
+  std::ostringstream err_;
+  StreamOutput rows_{out_};
+  Conversion conversion_{Format::csv, settings_, out_, err_, rows_};
+
+ private:
+  static RowSettings at_zero_only() {
+    RowSettings settings;
+    settings.humidities = {0};
+    return settings;
+  }
+};
+
+// 3 - 4i is (2 - i)^2; its loss tangent is 4/3.
+constexpr const char* rows_of_3_4 = ",3,4,0,3,4,1.33333,2,1\n";
+
+TEST_F(ConversionOfInputs, WritesOneHeaderAndTheRowsOfEveryInputAfterItsMessages) {
+  EXPECT_EQ(read("a.txt", "eps1 eps2\n3 4\nx 1\n"), InputResult::done);
+  EXPECT_EQ(read("b.txt", "3 4\n"), InputResult::done);
+  EXPECT_FALSE(conversion_.finish());
+  EXPECT_EQ(out_.str(), std::string("file,line,eps1_0,eps2_0,rh,eps1,eps2,tan_delta,n,k\n") +
+                            "a.txt,2" + rows_of_3_4 + "b.txt,1" + rows_of_3_4);
+  EXPECT_EQ(err_.str(),
+            "permittivity: a.txt:3: eps' is not a number: \"x\"; expected a decimal number with a "
+            "full stop, such as 2.5 or -1.2e-3\n"
+            "permittivity: 1 line could not be read\n");
+}
+
+TEST_F(ConversionOfInputs, ShowsTwentyMessagesAboutTheLinesOfAnInputThenTheirCount) {
+  std::string lines = "3 4\n";
+  for (int i = 0; i < 25; ++i) {
+    lines += "x 1\n";
+  }
+  EXPECT_EQ(read("a.txt", lines), InputResult::done);
+  EXPECT_FALSE(conversion_.finish());
+  const std::string messages = err_.str();
+  std::size_t message_count = 0;
+  for (std::size_t at = messages.find("permittivity: a.txt:"); at != std::string::npos;
+       at = messages.find("permittivity: a.txt:", at + 1)) {
+    ++message_count;
+  }
+  EXPECT_EQ(message_count, 20 + 1);  // and the count of the rest
+  EXPECT_NE(messages.find("permittivity: a.txt:21: "), std::string::npos);
+  EXPECT_EQ(messages.find("permittivity: a.txt:22: "), std::string::npos);
+  EXPECT_NE(messages.find("permittivity: a.txt: 5 lines more could not be read\n"
+                          "permittivity: 25 lines could not be read\n"),
+            std::string::npos);
+}
+
+TEST_F(ConversionOfInputs, RefusesAnInputWhoseCarriedFieldsAreNotTheFirstInputs) {
+  EXPECT_EQ(read("a.txt", "name eps1 eps2\nA 3 4\n"), InputResult::done);
+  EXPECT_EQ(read("b.txt", "3 4\n"), InputResult::failed);
+  EXPECT_TRUE(conversion_.finish());
+  EXPECT_EQ(err_.str(),
+            "permittivity: b.txt: its fields other than eps' and eps'' (none) are not those of the "
+            "first input; read it in a run of its own\n");
+}
+
+}  // namespace
+}  // namespace permittivity
