@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "physics/humidity_model.hpp"
+#include "physics/rounded_once.hpp"
 #include "text/number_text.hpp"
 
 namespace permittivity {

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "physics/rounded_once.hpp"
+
 namespace permittivity {
 namespace {
 

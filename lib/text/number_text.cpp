@@ -10,6 +10,8 @@
 #include <ostream>
 #include <utility>
 
+#include "physics/rounded_once.hpp"
+
 namespace permittivity {
 namespace {
 

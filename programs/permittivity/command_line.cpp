@@ -14,6 +14,7 @@
 
 #include "data/output.hpp"
 #include "exit_status.hpp"
+#include "physics/rounded_once.hpp"
 
 namespace permittivity {
 namespace {

@@ -20,9 +20,8 @@ constexpr auto case_name = [](const auto& param_info) {
 struct HumidityCase {
   const char* name;
   Complex base;
-  int humidity;
-  Complex expected;
-  double tolerance;  // 0: the result must be exactly this double
+  double humidity;
+  Complex expected;  // exactly these doubles
 };
 
 void PrintTo(const HumidityCase& humidity, std::ostream* os) { *os << humidity.name; }
@@ -32,13 +31,8 @@ class PermittivityAtHumidity : public testing::TestWithParam<HumidityCase> {};
 TEST_P(PermittivityAtHumidity, CorrectsEachPartByItsCubic) {
   const HumidityCase& c = GetParam();
   const Complex eps = permittivity_at_humidity(c.base, c.humidity);
-  if (c.tolerance == 0.0) {
-    EXPECT_EQ(eps.real(), c.expected.real());
-    EXPECT_EQ(eps.imag(), c.expected.imag());
-  } else {
-    EXPECT_NEAR(eps.real(), c.expected.real(), c.tolerance);
-    EXPECT_NEAR(eps.imag(), c.expected.imag(), c.tolerance);
-  }
+  EXPECT_EQ(eps.real(), c.expected.real()) << std::hexfloat << eps.real();
+  EXPECT_EQ(eps.imag(), c.expected.imag()) << std::hexfloat << eps.imag();
 }
 
 constexpr double max_double = std::numeric_limits<double>::max();
@@ -46,30 +40,36 @@ constexpr double max_double = std::numeric_limits<double>::max();
 // Corrections worked out from
 //   eps'(h)  = eps'(0)  + 0.04 h - 0.000778 h^2 + 5.56e-6 h^3
 //   eps''(h) = eps''(0) + 0.02 h - 0.000371 h^2 + 2.76e-6 h^3
+// and then, bit for bit, as doubles in the order
+// ((b + h*c1) - (h*c2)*h) + ((h*c3)*h)*h, each operation rounded once
+// (worked out in exact rationals, rounded to the nearest double at each step).
 INSTANTIATE_TEST_SUITE_P(
     Model, PermittivityAtHumidity,
     testing::Values(
         // At 0 % every term vanishes: the base comes back bit for bit.
-        HumidityCase{"dry_is_base", {2.5, 0.1}, 0, {2.5, 0.1}, 0.0},
-        HumidityCase{"dry_keeps_extremes", {max_double, -1e-310}, 0, {max_double, -1e-310}, 0.0},
+        HumidityCase{"dry_is_base", {2.5, 0.1}, 0, {2.5, 0.1}},
+        HumidityCase{"dry_keeps_extremes", {max_double, -1e-310}, 0, {max_double, -1e-310}},
         // 4 - 7.78 + 5.56 = 1.78 and 2 - 3.71 + 2.76 = 1.05.
-        HumidityCase{"saturated_from_zero", {0, 0}, 100, {1.78, 1.05}, 1e-12},
+        HumidityCase{"saturated_from_zero", {0, 0}, 100, {1.7799999999999985, 1.0499999999999998}},
         // 0.4 - 0.0778 + 0.00556 = 0.32776 and 0.2 - 0.0371 + 0.00276 = 0.16566.
-        HumidityCase{"ten_percent", {1, 0}, 10, {1.32776, 0.16566}, 1e-12},
+        HumidityCase{"ten_percent", {1, 0}, 10, {1.3277599999999998, 0.16566000000000003}},
         // 2 - 1.945 + 0.695 = 0.75 and 1 - 0.9275 + 0.345 = 0.4175.
-        HumidityCase{"half", {3, -0.5}, 50, {3.75, -0.0825}, 1e-12},
+        HumidityCase{"half", {3, -0.5}, 50, {3.7499999999999996, -0.08250000000000002}},
         // The parts are corrected independently: no cross terms.
-        HumidityCase{"negative_base", {-4, 0}, 100, {-2.22, 1.05}, 1e-12},
+        HumidityCase{"negative_base", {-4, 0}, 100, {-2.2200000000000015, 1.0499999999999998}},
         // The same polynomials outside the table's range.
         // -0.4 - 0.0778 - 0.00556 and -0.2 - 0.0371 - 0.00276.
-        HumidityCase{"negative_humidity", {0, 0}, -10, {-0.48336, -0.23986}, 1e-12},
+        HumidityCase{"negative_humidity", {0, 0}, -10, {-0.48336, -0.23986000000000002}},
         // 8 - 31.12 + 44.48 and 4 - 14.84 + 22.08.
-        HumidityCase{"above_saturation", {0, 0}, 200, {21.36, 11.24}, 1e-12},
+        HumidityCase{"above_saturation", {0, 0}, 200, {21.359999999999992, 11.239999999999998}},
         // Each term is added in turn and rounded: 1 + 0.4 - 0.0778 + 0.00556
         // rounds to 1.3277599999999998 this way, where adding the summed
         // correction 0.32776 would give 1.32776 (and 1.16566 for the loss).
-        HumidityCase{
-            "rounded_term_by_term", {1, 1}, 10, {1.3277599999999998, 1.1656600000000001}, 0.0}),
+        HumidityCase{"rounded_term_by_term", {1, 1}, 10, {1.3277599999999998, 1.1656600000000001}},
+        // A decimal humidity, 2.3 as the nearest double: 0.092 - 0.00411562 +
+        // 0.00006764852 added to 2.5, and 0.046 - 0.00196259 + 0.00003358092
+        // to 0.1; the product 0.02 h fused into its sum gives 0.14407099092.
+        HumidityCase{"decimal_humidity", {2.5, 0.1}, 2.3, {2.58795202852, 0.14407099092000003}}),
     case_name);
 
 struct RootCase {
