@@ -1,0 +1,355 @@
+"""Complex permittivity against relative humidity, and the exact refractive index.
+
+The permittivity of a material is written eps = eps' - i eps'' (the convention of
+dielectric measurements: a lossy material has eps'' > 0) and passed as two real
+arrays, ``eps1`` = eps' and ``eps2`` = eps''. Its refractive index is the principal
+square root n = n' - i n'' = sqrt(eps' - i eps''), returned as ``n`` = n' (never
+negative) and ``k`` = n'' (the extinction coefficient, with the sign of eps'').
+
+Every number is the one the ``permittivity`` program writes, bit for bit, on
+every platform:
+
+- ``refractive_index``: each part of the root is the double nearest to the
+  exact square root of the two doubles given (correctly rounded, subnormal
+  results included). numpy's ``np.sqrt(eps1 - 1j*eps2)`` is off by one unit in
+  the last place in about a quarter of the parts, and for eps'' = 0 and eps' < 0
+  it lands on the other side of the branch cut (see ``refractive_index``).
+- ``at_humidity``: the two cubics of the humidity model in IEEE double
+  arithmetic, each operation rounded once, in this order (h in percent, b the
+  part at 0 %, c1, c2, c3 its coefficients)::
+
+      ((b + h*c1) - (h*c2)*h) + ((h*c3)*h)*h
+      eps'(h):  c1, c2, c3 = 0.04, 0.000778, 5.56e-6
+      eps''(h): c1, c2, c3 = 0.02, 0.000371, 2.76e-6
+
+- ``table`` and ``read``: the rows of ``permittivity -f csv``, as numbers.
+
+Arguments are numpy float64 arrays or anything numpy makes float64 of
+(Python floats, lists of floats, pandas Series of float64). Nothing is cast
+silently: complex, float32, float16, long double, integer, boolean, text and
+object arrays are refused with a TypeError that says what to pass instead.
+The arrays broadcast as in numpy's ufuncs. The work runs without the GIL, so
+other Python threads go on meanwhile; ``threads=`` splits large arrays over
+that many cores, with the same bits as one.
+"""
+
+import io
+import os
+import warnings
+
+import numpy as np
+
+from . import _core
+
+__all__ = ["refractive_index", "at_humidity", "table", "read", "BadLineWarning",
+           "UnreadLinesError", "DEFAULT_HUMIDITIES", "COLUMNS"]
+
+#: The program's humidities, in percent: 0, 10, ..., 100.
+DEFAULT_HUMIDITIES = tuple(float(h) for h in range(0, 101, 10))
+
+#: The columns of ``table``, as ``permittivity -f csv`` has them after ``file``,
+#: ``line`` and the carried fields.
+COLUMNS = ("eps1_0", "eps2_0", "rh", "eps1", "eps2", "tan_delta", "n", "k")
+
+
+class BadLineWarning(UserWarning):
+    """A line of a measurement file that could not be read; the others are."""
+
+
+class UnreadLinesError(ValueError):
+    """Lines of a measurement file could not be read (``read`` with ``errors="raise"``).
+
+    ``messages`` holds the program's message for each, as ``file:line: what``.
+    """
+
+    def __init__(self, messages):
+        self.messages = list(messages)
+        super().__init__("\n".join(self.messages))
+
+
+_INTEGER_ADVICE = ("{name} holds integers ({dtype}), which are not converted silently (above "
+                   "2**53 they have no exact double); pass floats, such as 3.0 for 3 or "
+                   "np.asarray({name}, dtype=float)")
+_FLOAT_ADVICE = {
+    "c": ("{name} is complex ({dtype}); pass the two parts as real arrays: for "
+          "eps = eps' - i eps'', eps1 = eps.real and eps2 = -eps.imag"),
+    "i": _INTEGER_ADVICE,
+    "u": _INTEGER_ADVICE,
+    "b": "{name} holds booleans ({dtype}); pass float64 numbers",
+    "O": ("{name} is an array of Python objects; pass float64 numbers (a list of "
+          "floats, or an array made with dtype=float)"),
+    "U": ("{name} holds text ({dtype}); pass float64 numbers (measurement files "
+          "are read by permittivity.read)"),
+    "S": ("{name} holds bytes ({dtype}); pass float64 numbers (measurement files "
+          "are read by permittivity.read)"),
+}
+
+
+def _float64(value, name):
+    """`value` as a float64 array, or a TypeError that names `name`."""
+    array = np.asarray(value)
+    dtype = array.dtype
+    if dtype.kind == "f":
+        if dtype.itemsize == 8:
+            # Another byte order holds the same doubles.
+            return array.astype(np.float64, copy=False)
+        if dtype.itemsize < 8:
+            raise TypeError(
+                f"{name} is {dtype}, whose values are not the decimals they came from "
+                f"(float32's 0.1 is 0.10000000149011612); pass float64 from the source, "
+                f"or {name}.astype(np.float64) if these binary values are meant")
+        raise TypeError(
+            f"{name} is {dtype}, more precise than a double; round it yourself with "
+            f"{name}.astype(np.float64) if that is meant")
+    advice = _FLOAT_ADVICE.get(dtype.kind, "{name} is of dtype {dtype}; pass float64 numbers")
+    raise TypeError(advice.format(name=name, dtype=dtype))
+
+
+def _threads(threads):
+    if isinstance(threads, (bool, np.bool_)) or not isinstance(threads, (int, np.integer)):
+        raise TypeError(f"threads must be a whole number of threads, not {threads!r}")
+    if threads < 1:
+        raise ValueError(f"threads must be 1 or more, not {threads}")
+    return int(threads)
+
+
+def _broadcast(arrays):
+    """The arrays of {name: array} broadcast together, flat and C-ordered, with
+    their common shape."""
+    try:
+        shape = np.broadcast_shapes(*(array.shape for array in arrays.values()))
+    except ValueError:
+        shapes = ", ".join(f"{name} {array.shape}" for name, array in arrays.items())
+        raise ValueError(f"the shapes of {shapes} do not broadcast together; give arrays of "
+                         f"one shape, or of shapes that numpy broadcasts (such as a scalar "
+                         f"or a column against a row)") from None
+    flat = [np.ascontiguousarray(np.broadcast_to(array, shape)).reshape(-1)
+            for array in arrays.values()]
+    return flat, shape
+
+
+def _shaped(flat, shape):
+    """The results in the arguments' shape; numpy scalars for scalars, as ufuncs give."""
+    return tuple(array.reshape(shape)[()] for array in flat)
+
+
+def _humidities(rh, name="rh"):
+    array = _float64(rh, name)
+    outside = ~((array >= 0) & (array <= 100))
+    if outside.any():
+        wrong = array[outside].flat[0]
+        raise ValueError(f"{name} holds {wrong!r}; relative humidities are percents from 0 "
+                         f"to 100")
+    return array
+
+
+def refractive_index(eps1, eps2, *, threads=1):
+    """The complex refractive index n' - i n'' = sqrt(eps' - i eps''), exact.
+
+    Returns ``(n, k)``: n' and n'' of the principal square root of the
+    permittivity eps' - i eps'' (``eps1`` = eps', ``eps2`` = eps''), each part
+    the double nearest to its exact value, the same bits as the
+    ``permittivity`` program's ``n`` and ``k`` columns. n' is never negative;
+    n'' has the sign of eps'' (n'' = eps'' / (2 n')), so a lossy material
+    (eps'' > 0) has n'' > 0, its extinction coefficient.
+
+    The branch cut lies on the negative real axis, and for eps'' = 0 the sign
+    of the zero says the side: eps'' = +0.0 is the limit of lossy materials,
+    so ``refractive_index(-4.0, 0.0)`` is (0, 2), n = 0 - 2i, the root of
+    -4 - i0. numpy's ``np.sqrt(eps1 - 1j*eps2)`` gives +2i there, n'' = -2,
+    because -4 - 1j*0.0 is -4 + 0j; ``np.sqrt(eps1 - 1j*eps2)`` is also
+    rounded several times and off in the last place in about a quarter of
+    the parts.
+
+    Infinite and NaN parts give C's csqrt special values (C11 Annex G), the
+    root of eps' + i eps'' conjugated: an infinite eps'' gives (inf, +-inf),
+    eps' = -inf gives (0, inf) or (nan, inf) and so on.
+
+    ``eps1`` and ``eps2`` are float64 arrays (or scalars, lists, Series) that
+    broadcast together; the results have their broadcast shape, numpy
+    scalars for scalars. ``threads`` splits large arrays over that many
+    threads; the GIL is released while they work.
+    """
+    threads = _threads(threads)
+    flat, shape = _broadcast({"eps1": _float64(eps1, "eps1"), "eps2": _float64(eps2, "eps2")})
+    return _shaped(_core.refractive_index(*flat, threads), shape)
+
+
+def at_humidity(eps1, eps2, rh, *, threads=1):
+    """The permittivity at relative humidity ``rh`` %, from its value at 0 %.
+
+    Returns ``(eps1, eps2)``: eps' and eps'' at each humidity, each part
+    corrected by its own cubic in h = rh, evaluated in IEEE doubles as the
+    program does (each operation rounded once, no fused multiply-add)::
+
+        ((b + h*c1) - (h*c2)*h) + ((h*c3)*h)*h
+        eps'(h):  c1, c2, c3 = 0.04, 0.000778, 5.56e-6
+        eps''(h): c1, c2, c3 = 0.02, 0.000371, 2.76e-6
+
+    ``rh`` is in percent, from 0 to 100, decimals allowed (32.8 is the double
+    nearest to 32.8, as the program's ``--humidity=32.8``). The three
+    arguments broadcast together: ``at_humidity(e1[:, None], e2[:, None],
+    rh[None, :])`` gives a table of materials by humidities.
+    """
+    threads = _threads(threads)
+    flat, shape = _broadcast({"eps1": _float64(eps1, "eps1"), "eps2": _float64(eps2, "eps2"),
+                              "rh": _humidities(rh)})
+    return _shaped(_core.at_humidity(*flat, threads), shape)
+
+
+def _table_rows(eps1_0, eps2_0, rh, threads):
+    """The program's columns, for every material (flat) at every humidity."""
+    humidities = rh.size
+    eps1_0 = np.repeat(eps1_0, humidities)
+    eps2_0 = np.repeat(eps2_0, humidities)
+    rh = np.tile(rh, eps1_0.size // max(humidities, 1))
+    eps1, eps2 = _core.at_humidity(eps1_0, eps2_0, rh, threads)
+    with np.errstate(divide="ignore", invalid="ignore", over="ignore"):
+        tan_delta = eps2 / eps1  # one IEEE division, as the program's
+    n, k = _core.refractive_index(eps1, eps2, threads)
+    return dict(zip(COLUMNS, (eps1_0, eps2_0, rh, eps1, eps2, tan_delta, n, k)))
+
+
+def table(eps1, eps2, rh=None, *, threads=1):
+    """The program's rows for each material: a pandas DataFrame (a dict of arrays
+    without pandas).
+
+    One row per material and humidity, materials in order (``eps1`` and
+    ``eps2`` broadcast together and flattened), each at every humidity of
+    ``rh`` (percent, 0 to 100; default 0, 10, ..., 100), with the columns of
+    ``permittivity -f csv``: ``eps1_0``, ``eps2_0`` (eps' and eps'' at 0 %),
+    ``rh``, ``eps1``, ``eps2`` (at that humidity, see ``at_humidity``),
+    ``tan_delta`` (eps2 / eps1, one IEEE division: inf or nan where eps1 is 0)
+    and ``n``, ``k`` (n' and n'' of sqrt(eps1 - i eps2), see
+    ``refractive_index``). Every value has the bits of the program's output
+    with ``--digits=all``.
+    """
+    threads = _threads(threads)
+    flat, _ = _broadcast({"eps1": _float64(eps1, "eps1"), "eps2": _float64(eps2, "eps2")})
+    humidities = np.ravel(_humidities(DEFAULT_HUMIDITIES if rh is None else rh))
+    columns = _table_rows(*flat, humidities, threads)
+    try:
+        import pandas
+    except ImportError:
+        return columns
+    return pandas.DataFrame(columns)
+
+
+def _delimiter(delimiter):
+    if delimiter is None:
+        return None
+    names = {"tab": "\t", "space": _core.blank_runs}
+    if isinstance(delimiter, str) and delimiter in names:
+        return names[delimiter]
+    if (not isinstance(delimiter, str) or len(delimiter) != 1 or delimiter in '"#.' or
+            not delimiter.isascii() or delimiter in "0123456789+-eE\r\n"):
+        raise ValueError(f"delimiter {delimiter!r} is not a delimiter; expected one character "
+                         f"such as ',' or ';' or '|', 'tab' or 'space'")
+    return delimiter
+
+
+def _columns(columns):
+    if columns is None:
+        return []
+    chosen = []
+    for column in columns.split(",") if isinstance(columns, str) else columns:
+        if isinstance(column, (int, np.integer)) and not isinstance(column, bool) and column >= 1:
+            chosen.append(str(int(column)))
+        elif isinstance(column, str) and column and not column.isdigit():
+            chosen.append(column)
+        elif isinstance(column, str) and column.isdigit() and int(column) >= 1:
+            chosen.append(str(int(column)))
+        else:
+            chosen = None
+            break
+    if chosen is None or len(chosen) != 2 or chosen[0] == chosen[1]:
+        raise ValueError(f"columns {columns!r} is not two columns; expected the fields of eps' "
+                         f"and eps'', by number from 1 or by the header's names, such as "
+                         f"(3, 4) or (\"e'\", \"e''\")")
+    return chosen
+
+
+def _input(source):
+    """(name in the rows, bytes) of a path or an open file."""
+    if isinstance(source, (str, bytes, os.PathLike)):
+        name = os.fsencode(source)
+        with open(source, "rb") as file:
+            return name, file.read()
+    if not hasattr(source, "read"):
+        raise TypeError(f"{source!r} is neither a path nor an open file")
+    data = source.read()
+    if isinstance(data, str):
+        data = data.encode("utf-8", "surrogateescape")
+    name = getattr(source, "name", None)
+    name = os.fsencode(name) if isinstance(name, (str, bytes)) else b"-"
+    return name, data
+
+
+def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *, errors="warn"):
+    """The rows of ``permittivity -f csv`` for measurement files: a pandas DataFrame.
+
+    ``source`` is a path, an open file (text or binary), or a list of them,
+    read in turn as the program reads its FILE arguments: one material a line,
+    fields separated by what the first line shows (a tab, ;, a comma or runs
+    of blanks) or by ``delimiter`` (one character, "tab" or "space"), a first
+    line without a number being a header, eps' and eps'' found by the
+    header's names or the line's numbers or given by ``columns`` (two fields,
+    by number from 1 or by name, such as ``(3, 4)`` or ``"3,4"``), numbers
+    such as 2,5 with ``decimal_comma=True``. ``rh`` gives the humidities in
+    percent (default 0, 10, ..., 100).
+
+    The frame has the program's columns: ``file`` (the path as given, ``-``
+    for a file object without a name), ``line``, the carried fields (as text,
+    under the header's names or field1, field2, ...), then ``eps1_0``,
+    ``eps2_0``, ``rh``, ``eps1``, ``eps2``, ``tan_delta``, ``n``, ``k`` as
+    float64 with the very bits of the program's output.
+
+    A line that cannot be read costs that line only: with ``errors="warn"``
+    each gives a ``BadLineWarning`` with the program's message (file, line and
+    what is wrong; past 20 in one file, their count), with ``errors="raise"``
+    an ``UnreadLinesError`` lists them all. A file that cannot be read as a
+    whole (its layout cannot be told, or its carried fields differ from the
+    first file's) raises ValueError either way.
+    """
+    import pandas
+
+    if errors not in ("warn", "raise"):
+        raise ValueError(f"errors must be 'warn' or 'raise', not {errors!r}")
+    sources = source if isinstance(source, (list, tuple)) else [source]
+    inputs = []
+    for each in sources:
+        name, data = _input(each)
+        inputs.append(_core.Input(name, _core.printable_text(name), data))
+    humidities = np.ravel(_humidities(DEFAULT_HUMIDITIES if rh is None else rh))
+    rows, said, refused = _core.convert(inputs, _columns(columns), _delimiter(delimiter),
+                                        bool(decimal_comma), [float(h) for h in humidities])
+    messages = [line.removeprefix("permittivity: ")
+                for line in said.decode("utf-8", "replace").splitlines()]
+    if refused:
+        raise ValueError("\n".join(messages))
+    if messages:
+        if errors == "raise":
+            raise UnreadLinesError(messages)
+        # The last message counts the lines of the whole run.
+        for message in messages[:-1]:
+            warnings.warn(message, BadLineWarning, stacklevel=2)
+    return parse_rows(rows)
+
+
+def parse_rows(rows):
+    """A DataFrame of the program's csv rows (bytes), every double exact.
+
+    The carried fields stay text, as read; the program's columns are float64
+    read back by the shortest-digits round trip, ``line`` an integer.
+    """
+    import pandas
+
+    text = io.BytesIO(rows)
+    header = pandas.read_csv(io.BytesIO(rows), nrows=0, encoding="utf-8",
+                             encoding_errors="surrogateescape").columns
+    numbers = {name: np.float64 for name in COLUMNS}
+    numbers["line"] = np.int64
+    return pandas.read_csv(
+        text, encoding="utf-8", encoding_errors="surrogateescape", float_precision="round_trip",
+        dtype={name: numbers.get(name, str) for name in header}, keep_default_na=False,
+        na_values={name: ["nan"] for name in COLUMNS})

@@ -1,0 +1,18 @@
+# The compiled part of the package; the package's functions check and
+# broadcast the arguments before they call these.
+import numpy as np
+import numpy.typing as npt
+
+Doubles = npt.NDArray[np.float64]
+
+blank_runs: str
+
+class Input:
+    def __init__(self, data_name: bytes, shown_name: bytes, bytes: bytes) -> None: ...
+
+def refractive_index(eps1: Doubles, eps2: Doubles, threads: int) -> tuple[Doubles, Doubles]: ...
+def at_humidity(eps1: Doubles, eps2: Doubles, rh: Doubles,
+                threads: int) -> tuple[Doubles, Doubles]: ...
+def convert(inputs: list[Input], columns: list[str], delimiter: str | None, decimal_comma: bool,
+            humidities: list[float]) -> tuple[bytes, bytes, bool]: ...
+def printable_text(text: bytes) -> bytes: ...

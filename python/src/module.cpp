@@ -1,0 +1,183 @@
+// The compiled part of the Python package: the core's refractive index, its
+// humidity model and its run over measurement files, on numpy's float64
+// buffers. The package's Python layer checks and broadcasts the arguments,
+// so that the arrays here are always flat, C-ordered float64 of one length;
+// `noconvert` refuses anything else rather than casting it.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <complex>
+#include <cstddef>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "data/block_output.hpp"
+#include "data/conversion.hpp"
+#include "data/record_reader.hpp"
+#include "data/row_settings.hpp"
+#include "physics/humidity_model.hpp"
+#include "text/number_text.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+using Doubles = py::array_t<double, py::array::c_style>;
+
+// Below this many values a thread costs more than it saves.
+constexpr std::size_t min_values_per_thread = 16384;
+
+// Calls `work(begin, end)` over [0, count) in up to `threads` contiguous
+// pieces, the last on the calling thread, without the GIL.
+template <typename Work>
+void split(std::size_t count, int threads, const Work& work) {
+  const std::size_t most = std::max<std::size_t>(1, count / min_values_per_thread);
+  const std::size_t pieces = std::min(static_cast<std::size_t>(std::max(threads, 1)), most);
+  const py::gil_scoped_release unlocked;
+  std::vector<std::thread> helpers;
+  helpers.reserve(pieces - 1);
+  const auto piece_start = [count, pieces](std::size_t piece) { return count * piece / pieces; };
+  try {
+    for (std::size_t piece = 0; piece + 1 < pieces; ++piece) {
+      helpers.emplace_back(work, piece_start(piece), piece_start(piece + 1));
+    }
+  } catch (...) {
+    for (std::thread& helper : helpers) {
+      helper.join();
+    }
+    throw;
+  }
+  work(piece_start(pieces - 1), count);
+  for (std::thread& helper : helpers) {
+    helper.join();
+  }
+}
+
+std::size_t common_size(std::initializer_list<const Doubles*> arrays) {
+  const std::size_t size = static_cast<std::size_t>((*arrays.begin())->size());
+  for (const Doubles* array : arrays) {
+    if (array->ndim() != 1 || static_cast<std::size_t>(array->size()) != size) {
+      throw py::value_error("internal: flat arrays of one length expected");
+    }
+  }
+  return size;
+}
+
+std::tuple<Doubles, Doubles> refractive_index(const Doubles& eps1, const Doubles& eps2,
+                                              int threads) {
+  const std::size_t size = common_size({&eps1, &eps2});
+  Doubles n(static_cast<py::ssize_t>(size));
+  Doubles k(static_cast<py::ssize_t>(size));
+  const double* const real = eps1.data();
+  const double* const loss = eps2.data();
+  double* const n_out = n.mutable_data();
+  double* const k_out = k.mutable_data();
+  split(size, threads, [=](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::complex<double> root = permittivity::refractive_index({real[i], loss[i]});
+      n_out[i] = root.real();
+      k_out[i] = root.imag();
+    }
+  });
+  return {n, k};
+}
+
+std::tuple<Doubles, Doubles> at_humidity(const Doubles& eps1, const Doubles& eps2,
+                                         const Doubles& rh, int threads) {
+  const std::size_t size = common_size({&eps1, &eps2, &rh});
+  Doubles eps1_out(static_cast<py::ssize_t>(size));
+  Doubles eps2_out(static_cast<py::ssize_t>(size));
+  const double* const real = eps1.data();
+  const double* const loss = eps2.data();
+  const double* const humidity = rh.data();
+  double* const real_out = eps1_out.mutable_data();
+  double* const loss_out = eps2_out.mutable_data();
+  split(size, threads, [=](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::complex<double> eps =
+          permittivity::permittivity_at_humidity({real[i], loss[i]}, humidity[i]);
+      real_out[i] = eps.real();
+      loss_out[i] = eps.imag();
+    }
+  });
+  return {eps1_out, eps2_out};
+}
+
+// The rows of a run, kept whole in memory.
+class TextOutput : public permittivity::BlockOutput {
+ public:
+  [[nodiscard]] bool write(std::string_view block, std::ostream& /*err*/) override {
+    text.append(block);
+    return true;
+  }
+  std::string text;
+};
+
+struct Input {
+  std::string data_name;   // for the rows' file column
+  std::string shown_name;  // for messages
+  std::string bytes;
+};
+
+// What `permittivity -f csv -d all` writes for the inputs: the rows, the
+// messages, a line each, and whether an input was refused as a whole.
+std::tuple<py::bytes, py::bytes, bool> convert(const std::vector<Input>& inputs,
+                                               const std::vector<std::string>& columns,
+                                               std::optional<char> delimiter, bool decimal_comma,
+                                               const std::vector<double>& humidities) {
+  permittivity::RowSettings row_settings;
+  row_settings.digits = permittivity::shortest_digits;
+  row_settings.humidities = humidities;
+  permittivity::RecordSettings record_settings;
+  record_settings.delimiter = delimiter;
+  record_settings.decimal_comma = decimal_comma;
+  record_settings.columns = columns;
+  TextOutput rows;
+  std::ostringstream out;
+  std::ostringstream err;
+  bool refused = false;
+  {
+    const py::gil_scoped_release unlocked;
+    permittivity::Conversion conversion(permittivity::Format::csv, row_settings, out, err, rows);
+    for (const Input& input : inputs) {
+      std::istringstream in(input.bytes);
+      permittivity::RecordReader reader(in, record_settings);
+      refused = conversion.read(reader, input.data_name, input.shown_name) !=
+                    permittivity::InputResult::done ||
+                refused;
+    }
+    static_cast<void>(conversion.finish());
+  }
+  return {py::bytes(rows.text), py::bytes(err.str()), refused};
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, module) {
+  module.doc() = "The compiled core of the permittivity package; use the package's functions.";
+  module.def("refractive_index", &refractive_index, py::arg("eps1").noconvert(),
+             py::arg("eps2").noconvert(), py::arg("threads"));
+  module.def("at_humidity", &at_humidity, py::arg("eps1").noconvert(), py::arg("eps2").noconvert(),
+             py::arg("rh").noconvert(), py::arg("threads"));
+  py::class_<Input>(module, "Input")
+      .def(py::init(
+               [](const py::bytes& data_name, const py::bytes& shown_name, const py::bytes& bytes) {
+                 return Input{data_name, shown_name, bytes};
+               }),
+           py::arg("data_name"), py::arg("shown_name"), py::arg("bytes"));
+  module.def("convert", &convert, py::arg("inputs"), py::arg("columns"), py::arg("delimiter"),
+             py::arg("decimal_comma"), py::arg("humidities"));
+  module.def(
+      "printable_text",
+      [](const py::bytes& text) { return py::bytes(permittivity::printable_text(text)); },
+      py::arg("text"));
+  module.attr("blank_runs") = std::string(1, permittivity::blank_runs);
+}

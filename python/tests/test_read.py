@@ -1,0 +1,123 @@
+"""`read` gives the frame of parsing what `permittivity -f csv` writes for the
+same files, with the program's message for each bad line as a warning, or
+all of them in an exception."""
+
+import io
+import warnings
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import permittivity
+
+NUMBER = "; expected a decimal number with a full stop, such as 2.5 or -1.2e-3"
+
+# name, contents, read()'s arguments, the program's options, messages after "NAME:"
+FILES = [
+    ("header", b"eps1 eps2\n2.5 0.1\n", {}, [], []),
+    ("comment", b"# batch 3\n2.5 0.1 # fresh\n", {}, [], []),
+    ("sample_name", b"PTFE 2.1 0.0004\nPE 2.3 0.0002\nNA 1 0\n", {}, [], []),
+    ("quoted_csv_header", b'"sample","eps\'","eps\'\'"\n"A, wet",3,4\n', {}, [], []),
+    ("german_spreadsheet", b"Probe;eps';eps''\nA;2,5;0,1\n", {"decimal_comma": True},
+     ["--decimal-comma"], []),
+    ("cr_only", b"1 0\r\r3 4\rx 1\r", {}, [],
+     [":4: eps' is not a number: \"x\"" + NUMBER]),
+    ("byte_order_mark", b"\xef\xbb\xbfeps1\teps2\r\n1\t0\r\n", {}, [], []),
+    ("field_count_change", b"A 1 0\nB 3\nC 3 4\n", {}, [],
+     [":2: 2 fields, but the first line has 3"]),
+    ("analyser", b"name,frequency,eps',eps''\nA,1e9,2.5,0.1\nB,001,nan,1\n", {"columns": (3, 4)},
+     ["--columns=3,4"], [":3: eps' is not a number: \"nan\"" + NUMBER]),
+    ("analyser_by_names", b"f\tloss\treal\n1e9\t0.1\t2.5\n", {"columns": "real,loss"},
+     ["-c", "real,loss"], []),
+    ("pipes", b"a|2.5|0.1\nb|1e-320|-0\n", {"delimiter": "|"}, ["-t", "|"], []),
+    ("humidities", b"2.5 0.1\n", {"rh": [32.8, 0.0, 100.0]}, ["--humidity=32.8,0,100"], []),
+    ("many_bad_lines", b"1 0\n" + b"x 1\n" * 23 + b"3 4\n", {}, [],
+     [":%d: eps' is not a number: \"x\"%s" % (line, NUMBER) for line in range(2, 22)] +
+     [": 3 lines more could not be read"]),
+]
+
+
+def program_frame(out, decimal_comma=False):
+    """The program's csv as a careful reader parses it: every double exact, the
+    carried fields as text."""
+    separators = {"sep": ";", "decimal": ","} if decimal_comma else {}
+    header = pd.read_csv(io.BytesIO(out), nrows=0, **separators).columns
+    numbers = dict.fromkeys(permittivity.COLUMNS, np.float64)
+    return pd.read_csv(io.BytesIO(out), float_precision="round_trip", keep_default_na=False,
+                       **separators,
+                       na_values=dict.fromkeys(permittivity.COLUMNS, ["nan"]),
+                       dtype={name: numbers.get(name, np.int64 if name == "line" else str)
+                              for name in header})
+
+
+def assert_same_frame(frame, expected):
+    assert list(frame.columns) == list(expected.columns)
+    assert list(frame.dtypes) == list(expected.dtypes)
+    for name in expected.columns:
+        got, wanted = frame[name].to_numpy(), expected[name].to_numpy()
+        if wanted.dtype == np.float64:
+            assert np.array_equal(got.view(np.uint64), wanted.view(np.uint64)), name
+        else:
+            assert list(got) == list(wanted), name
+
+
+@pytest.mark.parametrize("name, contents, arguments, options, messages", FILES,
+                         ids=[f[0] for f in FILES])
+def test_read_gives_the_frame_of_the_programs_csv(program, tmp_path, monkeypatch, name,
+                                                  contents, arguments, options, messages):
+    (tmp_path / (name + ".txt")).write_bytes(contents)
+    out, err, status = program(["-f", "csv"] + options + [name + ".txt"], cwd=tmp_path)
+    monkeypatch.chdir(tmp_path)
+    with warnings.catch_warnings(record=True) as said:
+        warnings.simplefilter("always")
+        frame = permittivity.read(name + ".txt", **arguments)
+    assert_same_frame(frame, program_frame(out, arguments.get("decimal_comma", False)))
+    expected = [name + ".txt" + message for message in messages]
+    assert [str(warning.message) for warning in said] == expected
+    assert all(warning.category is permittivity.BadLineWarning for warning in said)
+    assert err.decode().splitlines()[:len(expected)] == ["permittivity: " + m for m in expected]
+    assert status == (1 if messages else 0)
+    if messages:
+        with pytest.raises(permittivity.UnreadLinesError) as refused:
+            permittivity.read(name + ".txt", errors="raise", **arguments)
+        assert refused.value.messages[:-1] == expected
+
+
+def test_files_and_open_files_are_read_in_turn(program, tmp_path, monkeypatch):
+    (tmp_path / "a.txt").write_bytes(b"PTFE 2.1 0.0004\n")
+    (tmp_path / "b.txt").write_bytes(b"Glass 6.1 0.02\nWet 80 4\n")
+    out, _, status = program(["-f", "csv", "a.txt", "b.txt"], cwd=tmp_path)
+    monkeypatch.chdir(tmp_path)
+    with open("b.txt", encoding="utf-8") as text_file:
+        assert_same_frame(permittivity.read(["a.txt", text_file]), program_frame(out))
+    unnamed = program_frame(program(["-f", "csv", "-"], b"Glass 6.1 0.02\nWet 80 4\n")[0])
+    assert_same_frame(permittivity.read(io.BytesIO(b"Glass 6.1 0.02\nWet 80 4\n")), unnamed)
+
+
+def test_a_file_that_cannot_be_read_as_a_whole_is_refused(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "ids.txt").write_bytes(b"1 2.5 0.1\n")
+    with pytest.raises(ValueError, match=r"^ids.txt:1: 3 numbers in the line; say which are "
+                                         r"eps' and eps'' with --columns"):
+        permittivity.read("ids.txt")
+    (tmp_path / "named.txt").write_bytes(b"A 2.5 0.1\n")
+    with pytest.raises(ValueError, match=r"^b.txt: its fields other than eps' and eps''"):
+        (tmp_path / "b.txt").write_bytes(b"2.5 0.1\n")
+        permittivity.read(["named.txt", "b.txt"])
+    with pytest.raises(FileNotFoundError):
+        permittivity.read("missing.txt")
+
+
+@pytest.mark.parametrize("arguments, message", [
+    ({"columns": (3,)}, r"^columns \(3,\) is not two columns"),
+    ({"columns": (0, 1)}, r"^columns \(0, 1\) is not two columns"),
+    ({"columns": "a,a"}, r"^columns 'a,a' is not two columns"),
+    ({"delimiter": "ab"}, r"^delimiter 'ab' is not a delimiter"),
+    ({"delimiter": "."}, r"^delimiter '\.' is not a delimiter"),
+    ({"errors": "ignore"}, r"^errors must be 'warn' or 'raise'"),
+    ({"rh": [120.0]}, r"^rh holds 120\.0"),
+])
+def test_bad_options_are_refused_before_reading(arguments, message):
+    with pytest.raises(ValueError, match=message):
+        permittivity.read(io.BytesIO(b"2.5 0.1\n"), **arguments)
