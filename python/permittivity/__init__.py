@@ -333,10 +333,10 @@ def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *, 
         # The last message counts the lines of the whole run.
         for message in messages[:-1]:
             warnings.warn(message, BadLineWarning, stacklevel=2)
-    return parse_rows(rows)
+    return _parse_rows(rows)
 
 
-def parse_rows(rows):
+def _parse_rows(rows):
     """A DataFrame of the program's csv rows (bytes), every double exact.
 
     The carried fields stay text, as read; the program's columns are float64
