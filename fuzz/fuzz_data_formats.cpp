@@ -121,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(writer.flush() && err.str().empty());
   check_rows(out.str(),
-             options.format == permittivity::Format::tsv ? '\t'
-             : options.decimal_comma                     ? ';'
-                                                         : ',',
-             options.decimal_separator(), materials);
+             format == permittivity::DataFormat::tsv ? '\t'
+             : rows.decimal_comma                    ? ';'
+                                                     : ',',
+             rows.decimal_separator(), materials);
   return 0;
 }
