@@ -10,8 +10,13 @@ if(WIN32)
   string(REPEAT "=" ${title_length} WINDOWS_README_UNDERLINE)
   configure_file(${PROJECT_SOURCE_DIR}/doc/README-Windows.txt.in
                  ${PROJECT_BINARY_DIR}/README-Windows.txt NEWLINE_STYLE CRLF @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt NEWLINE_STYLE CRLF
-                 @ONLY)
+  # The program's licence and those of the libraries built into it, one text
+  # with Windows line ends.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE program_licence)
+  file(READ ${PROJECT_SOURCE_DIR}/doc/libraries-licences.txt libraries_licences)
+  file(WRITE ${PROJECT_BINARY_DIR}/LICENSE-unix.txt "${program_licence}\n${libraries_licences}")
+  configure_file(${PROJECT_BINARY_DIR}/LICENSE-unix.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+                 NEWLINE_STYLE CRLF @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/README-Windows.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
           DESTINATION .)
 else()

@@ -2,12 +2,14 @@
 (Wine) builds write the same bytes, CR LF aside: the dialogue's tables for
 every input of exact_tables_test.py, and the installed programs' whole
 output, errors and exit status for a few hundred inputs, in the table and in
-the data formats with every double in full.
+the data formats with every double in full, the doubles just below each
+power of two among them.
 
 Usage: compare_builds.py BUILD_ROOT   (after the release, linux-aarch64 and
 windows-x86 workflows have run, in BUILD_ROOT/<preset>)
 """
 
+import math
 import os
 import random
 import subprocess
@@ -44,7 +46,13 @@ def program_inputs():
     every_material = "".join("%s %s\n" % case for case in cases)
     data = [(["--format=" + name, "--digits=all", "--humidity=0:100:5"], every_material)
             for name in ("tsv", "csv")]
-    return dialogue + bad + data + [(["-f", "tsv"], every_material + "1 abc\n")]
+    # The doubles just below a power of two, 2^e - 1 ulp, where a C library's
+    # strtod may round the shortest text to the power itself: read and
+    # written again in full.
+    below_powers = "".join("%r %r\n" % ((math.nextafter(math.ldexp(1.0, e), 0.0),) * 2)
+                           for e in range(-1021, 1024))
+    below_powers_run = (["-f", "tsv", "--digits=all", "--humidity=0"], below_powers)
+    return dialogue + bad + data + [(["-f", "tsv"], every_material + "1 abc\n"), below_powers_run]
 
 
 def main(root):

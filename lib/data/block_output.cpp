@@ -8,7 +8,7 @@
 namespace permittivity {
 
 bool StreamOutput::write(std::string_view block, std::ostream& err) {
-  errno = 0;  // strtod sets ERANGE for an underflow, which is not a write error
+  errno = 0;  // what an earlier call left there (ERANGE, say) is no write error
   out_.write(block.data(), static_cast<std::streamsize>(block.size()));
   return flushed(out_, err);
 }

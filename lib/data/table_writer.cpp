@@ -29,7 +29,7 @@ bool write_table(std::complex<double> base, std::ostream& out, std::ostream& err
                               ? shortest_digits
                               : std::max(settings.digits, table_digits);
 
-  errno = 0;  // strtod sets ERANGE for an underflow, which is not a write error
+  errno = 0;  // what an earlier call left there (ERANGE, say) is no write error
   out << "\neps = " << number(base.real(), echo_digits) << " - i * "
       << number(base.imag(), echo_digits) << '\n';
   if (!flushed(out, err)) {

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <utility>
+
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
 
 #include "physics/rounded_once.hpp"
 
@@ -70,16 +71,15 @@ NumberRead parse_number(std::string typed, std::size_t line, char decimal_separa
   } else if (!is_decimal_number(read.typed, decimal_separator)) {
     read.status = NumberStatus::not_a_number;
   } else {
-    // strtod rounds correctly and, unlike from_chars, tells an overflow
-    // (an infinity) from an underflow (zero or a subnormal, which is kept).
-    // Its own decimal separator is the full stop of the C locale.
-    if (decimal_separator == '.') {
-      read.value = std::strtod(read.typed.c_str(), nullptr);
-    } else {
-      std::string c_text = read.typed;
-      std::replace(c_text.begin(), c_text.end(), decimal_separator, '.');
-      read.value = std::strtod(c_text.c_str(), nullptr);
-    }
+    // fast_float rounds correctly on every target, whatever the C library's
+    // strtod does (MinGW's misreads some decimals just below a power of two),
+    // and reads the decimal separator it is given. An overflow gives an
+    // infinity; an underflow gives zero or the subnormal, which is kept.
+    const char* const end = read.typed.data() + read.typed.size();
+    const char* const first = read.typed.data() + (read.typed.front() == '+' ? 1 : 0);
+    fast_float::from_chars_advanced(
+        first, end, read.value,
+        fast_float::parse_options{fast_float::chars_format::general, decimal_separator});
     if (std::isinf(read.value)) {
       read.status = NumberStatus::out_of_range;
     }
@@ -230,82 +230,20 @@ std::string printable_excerpt(std::string_view typed) {
   return shown;
 }
 
-namespace {
-
-// The shortest digits of a finite nonzero double in scientific notation,
-// "-d.ddde+XX", rewritten in place in fixed notation where Python's repr
-// writes them so: for decimal exponents from -4 to 15, the same digits with
-// the full stop moved and zeros added.
-std::size_t repr_notation(char* text, std::size_t length) {
-  const std::string_view scientific(text, length);
-  const std::size_t exponent_at = scientific.find('e');
-  int exponent = 0;
-  std::from_chars(text + exponent_at + (text[exponent_at + 1] == '+' ? 2 : 1), text + length,
-                  exponent);
-  constexpr int lowest_fixed = -4;
-  constexpr int highest_fixed = 15;
-  if (exponent < lowest_fixed || exponent > highest_fixed) {
-    return length;
-  }
-  std::array<char, 32> fixed{};
-  std::size_t size = 0;
-  const bool negative = text[0] == '-';
-  if (negative) {
-    fixed[size++] = '-';
-  }
-  std::array<char, 20> digit_chars{};
-  std::size_t digit_count = 0;
-  for (const char c : scientific.substr(negative ? 1 : 0, exponent_at - (negative ? 1 : 0))) {
-    if (c != '.') {
-      digit_chars[digit_count++] = c;
-    }
-  }
-  const std::string_view digits(digit_chars.data(), digit_count);
-  if (exponent < 0) {
-    fixed[size++] = '0';
-    fixed[size++] = '.';
-    for (int zero = -1; zero > exponent; --zero) {
-      fixed[size++] = '0';
-    }
-    for (const char c : digits) {
-      fixed[size++] = c;
-    }
-  } else {
-    const auto whole_digits = static_cast<std::size_t>(exponent) + 1;
-    for (std::size_t i = 0; i < std::max(whole_digits, digits.size()); ++i) {
-      if (i == whole_digits) {
-        fixed[size++] = '.';
-      }
-      fixed[size++] = i < digits.size() ? digits[i] : '0';
-    }
-  }
-  std::copy(fixed.begin(), fixed.begin() + static_cast<std::ptrdiff_t>(size), text);
-  return size;
-}
-
-}  // namespace
-
 NumberText::NumberText(double value, int digits, char decimal_separator) {
+  // fmt writes the same digits on every target: with a precision exactly
+  // printf's %.Ng, two exponent digits where two suffice; without one the
+  // shortest digits that read back the same (Dragonbox), fixed for decimal
+  // exponents from -4 to 15 and scientific outside, as Python's repr.
   char* const first = chars_.data();
-  char* const last = chars_.data() + chars_.size();
-  // General format with a precision is exactly printf's %.Ng; to_chars
-  // rounds the same on every platform and writes two exponent digits where
-  // two suffice. Without a precision it writes the shortest digits that read
-  // back the same, which are then set as Python's repr sets them.
-  std::to_chars_result result{};
-  if (std::isnan(value)) {
-    result = std::to_chars(first, last, std::fabs(value));
-  } else if (digits != shortest_digits) {
-    result = std::to_chars(first, last, value, std::chars_format::general, digits);
-  } else if (value == 0 || std::isinf(value)) {
-    result = std::to_chars(first, last, value);
-  } else {
-    result = std::to_chars(first, last, value, std::chars_format::scientific);
-    result.ptr = first + repr_notation(first, static_cast<std::size_t>(result.ptr - first));
-  }
-  length_ = static_cast<std::size_t>(result.ptr - first);
+  const fmt::format_to_n_result<char*> result =
+      std::isnan(value) ? fmt::format_to_n(first, chars_.size(), "nan")
+      : digits == shortest_digits
+          ? fmt::format_to_n(first, chars_.size(), "{}", value)
+          : fmt::format_to_n(first, chars_.size(), "{:.{}g}", value, digits);
+  length_ = static_cast<std::size_t>(result.out - first);
   if (decimal_separator != '.') {
-    std::replace(first, result.ptr, '.', decimal_separator);
+    std::replace(first, result.out, '.', decimal_separator);
   }
 }
 

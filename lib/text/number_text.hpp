@@ -43,7 +43,8 @@ struct InputPosition {
 // Skips white space, then reads one word up to the next white space, which is
 // left unread. The word must be a whole decimal number: an optional sign,
 // digits with an optional full stop, an optional exponent. Values too small
-// for a double underflow to zero or a subnormal, as strtod gives them. A
+// for a double underflow to zero or a subnormal. Every number is rounded
+// correctly, the same on every target, whatever its C library. A
 // stream whose reading failed is bad, with the reason in errno.
 [[nodiscard]] NumberRead read_number(std::istream& in, InputPosition& position,
                                      char decimal_separator = '.');

@@ -195,7 +195,7 @@ TEST_P(DialogueFullDisk, ReportsTheLostOutput) {
 // Nothing fits; the prompt is cut; the echo is lost; the table is cut in the
 // header, in a row, and just before its last line end.
 // A write that fails without a reason is reported so, not with the reason
-// that reading the values left in errno (strtod's ERANGE for 1e-400).
+// that errno may hold from before the write (an underflow's ERANGE, say).
 TEST(DialogueLostOutput, WithoutAReasonSaysSo) {
   FullDiskBuffer disk(prompt.size(), 0);
   std::ostream out(&disk);

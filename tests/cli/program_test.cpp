@@ -226,8 +226,8 @@ TEST_F(Program, TheTableOfEachLineOfEachFile) {
 class ProgramLostOutput : public Program, public testing::WithParamInterface<int> {};
 
 // Rows beyond what the output takes are lost, and so the run ends with the
-// reason, or without one where the system gave none: strtod's ERANGE from
-// reading 1e-400 is not the write's.
+// reason, or without one where the system gave none: an ERANGE left in errno
+// before the write (by reading 1e-400 with some C libraries) is not the write's.
 TEST_P(ProgramLostOutput, EndsTheRunWithTheReason) {
   std::string many;
   for (int i = 0; i < 20000; ++i) {

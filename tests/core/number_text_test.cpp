@@ -145,7 +145,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"1.7976931348623158e308", NumberStatus::ok, max_double},
                     // Below the smallest subnormal: underflows to zero, still a number.
                     ReadCase{"1e-400", NumberStatus::ok, 0.0},
-                    ReadCase{"-1e-310", NumberStatus::ok, -1e-310}));
+                    ReadCase{"-1e-310", NumberStatus::ok, -1e-310},
+                    // Rounded correctly whatever the C library: just below a
+                    // power of two, at the ties and around half the smallest
+                    // subnormal.
+                    ReadCase{"2.845131199340899e-160", NumberStatus::ok, 0x1.fffffffffffffp-531},
+                    ReadCase{"9007199254740993", NumberStatus::ok, 0x1p53},
+                    ReadCase{"1.00000000000000011102230246251565404236316680908203125",
+                             NumberStatus::ok, 1.0},
+                    ReadCase{"1.00000000000000011102230246251565404236316680908203126",
+                             NumberStatus::ok, 0x1.0000000000001p0},
+                    ReadCase{"2.4703282292062328e-324", NumberStatus::ok, 0x1p-1074},
+                    ReadCase{"2.4703282292062327e-324", NumberStatus::ok, 0.0}));
+
+// The shortest text of each double just below a power of two reads back as
+// that double, where a C library's strtod may give the power itself.
+TEST(ReadNumberText, ReadsBackTheShortestTextBelowEachPowerOfTwo) {
+  for (int exponent = -1021; exponent <= 1024; ++exponent) {
+    const double below_power = std::nextafter(std::ldexp(1.0, exponent), 0.0);
+    const NumberText text(below_power, shortest_digits);
+    const NumberRead read = read_number_text(text.view());
+    EXPECT_EQ(read.status, NumberStatus::ok) << text.view();
+    EXPECT_EQ(read.value, below_power) << text.view();
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rejected, ReadNumber,
