@@ -45,9 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const double humidity : options.humidities) {
         require(humidity >= 0 && humidity <= 100);
       }
-      require(options.columns.empty() ||
-              (options.columns.size() == 2 && options.columns[0] != options.columns[1]));
-      require(!(options.decimal_comma && options.delimiter == ','));
+      const permittivity::RecordSettings& records = options.records;
+      require(records.columns.empty() ||
+              (records.columns.size() == 2 && records.columns[0] != records.columns[1]));
+      require(!(records.decimal_comma && records.decimal_point));
       require(options.files.size() < arguments.size() + 1);
       break;
     }

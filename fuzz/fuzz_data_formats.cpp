@@ -73,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rows.decimal_comma = records.decimal_comma = (choice & 2U) != 0;
   constexpr std::array<char, 5> delimiters{'\0', '\t', ';', ',', permittivity::blank_runs};
   const char delimiter = delimiters[(choice >> 2U) % delimiters.size()];
-  if (delimiter != '\0' && !(delimiter == ',' && records.decimal_comma)) {
+  if (delimiter != '\0') {
     records.delimiter = delimiter;
   }
-  const std::array<std::vector<std::string>, 4> column_choices{
-      {{}, {"1", "2"}, {"3", "2"}, {"eps'", "e''"}}};
+  const std::array<std::vector<std::string>, 5> column_choices{
+      {{}, {"1", "2"}, {"3", "2"}, {"eps'", "e''"}, {"1", "-tan:2"}}};
   records.columns = column_choices[(choice >> 5U) % column_choices.size()];
   rows.digits = data[1] % (permittivity::max_digits + 1);
 

@@ -159,7 +159,9 @@ class CommandLine(unittest.TestCase):
         self.assertTrue(out.startswith(b"Usage: permittivity [OPTION]... [FILE]...\n"), out)
         for part in (b"standard input", b"echo 2.5 0.1 | permittivity", b"--version",
                      b"--format=FORMAT", b"--digits=N", b"--humidity=LIST", b"--columns=A,B",
-                     b"--delimiter=C", b"--decimal-comma", b"tan_delta",
+                     b"--delimiter=C", b"--decimal-comma[=SIDE]", b"--decimal-point",
+                     b"--skip=N", b"--comment=CHARS", b"--byte-order-mark", b"tan:B",
+                     b"Sample,Dk,Df", b"tan_delta",
                      b"Exit status:\n  0 ", b"\n  1 ", b"\n  2 "):
             self.assertIn(part, out)
         self.assertNotIn(PROMPT, out)
@@ -194,10 +196,14 @@ class CommandLine(unittest.TestCase):
                 (["--humidity=abc"], b'--humidity: "abc": "abc" is not a number' + humidities),
                 (["-c", "3"], b'--columns: "3" is not two columns; expected the fields of eps\' '
                  b'and eps\'\', by number from 1 or by the header\'s names, such as '
-                 b'--columns=3,4 or --columns="e\',e\'\'"'),
-                (["-t,", "--decimal-comma"],
-                 b"--delimiter=, and --decimal-comma: a comma cannot separate the fields and the "
-                 b"decimals; give another delimiter, such as --delimiter=';'" + SEE_HELP)):
+                 b'--columns=3,4 or --columns="e\',e\'\'"; the second as tan:B for a loss '
+                 b'tangent (--columns="Dk,tan:Df"), as -B to negate it'),
+                (["-c", "a,A"], b'--columns: "a,A" names one field twice; eps\' and eps\'\' are '
+                 b'two fields'),
+                (["--decimal-point", "--decimal-comma"],
+                 b"--decimal-point and --decimal-comma: the input's numbers have one decimal "
+                 b"separator; give one of them (--decimal-comma=out writes decimal commas for "
+                 b"input with full stops)" + SEE_HELP)):
             with self.subTest(arguments=arguments):
                 self.assertEqual(run(b"3 0.2\n", arguments),
                                  (2, b"", b"permittivity: " + message + b"\n"))
@@ -449,7 +455,17 @@ class DataFormats(WithFiles):
         for format_name in ("tsv", "csv"):
             with self.subTest(format=format_name):
                 status, out, err = run(text, ["--format=" + format_name])
-                self.assertEqual((status, err), (0, b""))
+                # eps'' below 0 is computed as given, with one warning and
+                # the count.
+                negative = [line for line, (_, loss) in enumerate(materials, 1)
+                            if loss.startswith("-") and float(loss) < 0]
+                warnings = err.split(b"\n")[:-1]
+                self.assertEqual(status, 0)
+                self.assertEqual(len(warnings), 2, err)
+                self.assertTrue(warnings[0].startswith(
+                    b"permittivity: (standard input):%d: eps'' is below 0 (" % negative[0]), err)
+                self.assertEqual(warnings[1], b"permittivity: %d lines had eps'' below 0, "
+                                 b"taken as it was" % len(negative))
                 self.assert_rows_exact(
                     csv_rows(out, format_name),
                     [("-", line, real, loss) for line, (real, loss) in enumerate(materials, 1)],
@@ -531,11 +547,14 @@ class MeasurementFiles(WithFiles):
     paired across lines or by place."""
 
     NUMBER = b"; expected a decimal number with a full stop, such as 2.5 or -1.2e-3"
+    NAME_THEM = (b"say which with --columns=NAME,NAME, or --columns=NAME,tan:NAME for a loss "
+                 b"tangent")
     # contents, options, then per row: line, carried fields, eps'(0),
-    # eps''(0) as written; the messages after "permittivity: NAME:"; status.
+    # eps''(0) as written; the messages after "permittivity: " (NAME first
+    # where they start with :); status.
     CASES = (
         ("header", b"eps1 eps2\n2.5 0.1\n", [], [["2", "2.5", "0.1"]], [], 0),
-        ("comment", b"# batch 3\n2.5 0.1 # fresh\n", [], [["2", "2.5", "0.1"]], [], 0),
+        ("comment", b"# batch 3\n! touchstone\n2.5 0.1\n", [], [["3", "2.5", "0.1"]], [], 0),
         ("sample_name", b"PTFE 2.1 0.0004\nPE 2.3 0.0002\n", [],
          [["1", "PTFE", "2.1", "0.0004"], ["2", "PE", "2.3", "0.0002"]], [], 0),
         ("csv", b"2.5,0.1\n", [], [["1", "2.5", "0.1"]], [], 0),
@@ -545,20 +564,74 @@ class MeasurementFiles(WithFiles):
          [["2", "A", "2,5", "0,1"]], [], 0),
         ("german_unasked", b"Probe;eps';eps''\nA;2,5;0,1\n", [], [],
          [b":2: eps' is not a number: \"2,5\"" + NUMBER +
-          b"; for numbers such as 2,5, give --decimal-comma"], 1),
+          b"; for numbers such as 2,5, give --decimal-comma", b"1 line could not be read"], 1),
+        # A Google Sheets export in a German locale quotes its decimal commas.
+        ("german_google_sheets", b'A,"2,5","0,1"\n', ["-t,", "--decimal-comma"],
+         [["1", "A", "2,5", "0,1"]], [], 0),
+        ("decimal_commas_written", b"A 2.5 0.1\n", ["--decimal-comma=out"],
+         [["1", "A", "2,5", "0,1"]], [], 0),
         ("cr_only", b"1 0\r\r3 4\rx 1\r", [], [["1", "1", "0"], ["3", "3", "4"]],
-         [b":4: eps' is not a number: \"x\"" + NUMBER], 1),
+         [b":4: eps' is not a number: \"x\"" + NUMBER, b"1 line could not be read"], 1),
         ("byte_order_mark", b"\xef\xbb\xbfeps1\teps2\r\n1\t0\r\n", [], [["2", "1", "0"]], [], 0),
         ("field_count_change", b"A 1 0\nB 3\nC 3 4\n", [],
-         [["1", "A", "1", "0"], ["3", "C", "3", "4"]], [b":2: 2 fields, but the first line has 3"],
-         1),
+         [["1", "A", "1", "0"], ["3", "C", "3", "4"]],
+         [b":2: 2 fields, but the first line has 3", b"1 line could not be read"], 1),
         ("id_column", b"1 2.5 0.1\n2 3 4\n", [], [],
-         [b":1: 3 numbers in the line; say which are eps' and eps'' with --columns, such as "
-          b"--columns=2,3"], 1),
+         [b":1: 3 numbers in the line (field 1: 1, field 2: 2.5, field 3: 0.1); say which are "
+          b"eps' and eps'' with --columns=A,B by their field numbers, or --columns=A,tan:B for a "
+          b"loss tangent"], 1),
         ("analyser", b"name,frequency,eps',eps''\nA,1e9,2.5,0.1\n", ["--columns=3,4"],
          [["2", "A", "1e9", "2.5", "0.1"]], [], 0),
         ("analyser_by_names", b"f\tloss\treal\n1e9\t0.1\t2.5\n", ["-c", "real,loss"],
          [["2", "1e9", "2.5", "0.1"]], [], 0),
+        # A laminate's dielectric constant and dissipation factor: eps'' is
+        # Dk * Df, one IEEE multiplication, as Python's float makes it.
+        ("Dk_Df", b"Sample,Dk,Df\nFR4,4.3,0.02\n", [], [["2", "FR4", "4.3", repr(4.3 * 0.02)]],
+         [], 0),
+        ("Dk_Df_given", b"Sample,A,B\nFR4,4.3,0.02\n", ["-c", "A,tan:B"],
+         [["2", "FR4", "4.3", repr(4.3 * 0.02)]], [], 0),
+        # eps'' given: the loss tangent is carried; the separator after the
+        # last field adds no column.
+        ("eps_loss_and_tangent", b"Freq[GHz];Er';Er'';tanD;\n0.5;4.3;0.086;0.02;\n", [],
+         [["2", "0.5", "0.02", "4.3", "0.086"]], [], 0),
+        ("header_unnamed", b"Sample,X,Y\nFR4,4.3,0.02\n", [], [],
+         [b":1: the header does not say which fields are eps' and eps'' (eps': none; eps'': "
+          b"none; loss tangent: none); " + NAME_THEM + b"; its fields: Sample, X, Y"], 1),
+        ("ids_with_hash", b"Probe;eps';eps''\n#01;2,5;0,1\n#02;2,6;0,12\n", ["--decimal-comma"],
+         [], [b": no material: 2 lines after the header began with #; if they are data, give "
+              b"--comment=none"], 1),
+        ("ids_with_hash_read", b"Probe;eps';eps''\n#01;2,5;0,1\n#02;2,6;0,12\n",
+         ["--decimal-comma", "--comment=none"],
+         [["2", "#01", "2,5", "0,1"], ["3", "#02", "2,6", "0,12"]], [], 0),
+        ("preamble", b"Sample: PTFE sheet\nDate: 2026-11-03\nTemperature: 23.1 C\n"
+         b"Freq;eps';eps''\n1e9;2.1;0.0004\n", [], [],
+         [b":1: the header does not say which fields are eps' and eps'' (eps': none; eps'': "
+          b"none; loss tangent: none); " + NAME_THEM + b"; its fields: Sample:, PTFE, sheet; "
+          b"line 4 looks like the header: give --skip=3"], 1),
+        ("preamble_skipped", b"Sample: PTFE sheet\nDate: 2026-11-03\nTemperature: 23.1 C\n"
+         b"Freq;eps';eps''\n1e9;2.1;0.0004\n", ["--skip=3"], [["5", "1e9", "2.1", "0.0004"]],
+         [], 0),
+        ("units_and_empty_rows", b"f,eps',eps''\nHz,,\n,,\n1e9,2.5,0.1\n,,\n", [],
+         [["4", "1e9", "2.5", "0.1"]], [], 0),
+        # A German ceramic: 1.250 between ; may be 1.25 or 1250.
+        ("ceramic_thousands", b"Probe;eps';eps''\nK-01;1.250;35\n", [], [],
+         [b":2: eps' is \"1.250\": 1.25, or 1250 in thousands grouped by full stops; say which "
+          b"with --decimal-comma (1.250 is 1250 and 1.234,5 is 1234.5) or --decimal-point "
+          b"(full stops are decimals)"], 1),
+        ("ceramic_thousands_read", b"Probe;eps';eps''\nK-01;1.250;35\nK-02;1.234,5;40\n",
+         ["--decimal-comma"], [["2", "K-01", "1250", "35"], ["3", "K-02", "1234,5", "40"]], [], 0),
+        ("ceramic_full_stops", b"Probe;eps';eps''\nK-01;1.250;35\n", ["--decimal-point"],
+         [["2", "K-01", "1.25", "35"]], [], 0),
+        # A typo on line 1 is a bad line, never a header.
+        ("typo_on_line_1", b"1e999 2e999\n2.5 0.1\n", [], [["2", "2.5", "0.1"]],
+         [b":1: eps' is out of range: \"1e999\"; expected a decimal number with a full stop, "
+          b"between -1.79769e+308 and 1.79769e+308", b"1 line could not be read"], 1),
+        # A bare quote in a field is what is left of a quoted field cut by a
+        # line end.
+        ("quote_cut_by_a_line_end", b'note,eps1,eps2\n"first part\nx",2.5,0.1\n', [], [],
+         [b":2: a quoted field has no closing quote",
+          b':3: a field holds a quote but does not start with one; a field with quotes is '
+          b'quoted whole, as "a ""b"""', b"2 lines could not be read"], 1),
     )
 
     def test_files_as_they_come(self):
@@ -572,12 +645,8 @@ class MeasurementFiles(WithFiles):
                 carried = len(written[0]) - len(DATA_HEADER)
                 self.assertEqual([fields[1:4 + carried] for fields in written[1:]], rows)
                 self.assertTrue(all(fields[0] == path for fields in written[1:]))
-                expected = [b"permittivity: " + path.encode() + m for m in messages]
-                if messages:
-                    expected.append(b"permittivity: %d line%s could not be read" % (
-                        len(messages), b"" if len(messages) == 1 else b"s"))
-                if name == "id_column":
-                    expected.pop()  # the input is refused, not a line
+                expected = [b"permittivity: " + (path.encode() if m.startswith(b":") else b"") + m
+                            for m in messages]
                 self.assertEqual(err.split(b"\n")[:-1], expected)
 
     def test_a_bad_value_in_a_long_file_costs_its_line_only(self):

@@ -1,5 +1,5 @@
 # Outside a git checkout the packages' time is the newest changelog entry's
-# day at 00:00 UTC: 20 Dec 2026 is 20,807 days after 1970-01-01.
+# day at 00:00 UTC: 21 Dec 2026 is 20,808 days after 1970-01-01.
 # Run as: cmake -DSOURCE_DIR=... -DWORK_DIR=... -P release_time_test.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/doc)
@@ -7,8 +7,8 @@ file(COPY ${SOURCE_DIR}/doc/changelog DESTINATION ${WORK_DIR}/doc)
 set(PROJECT_SOURCE_DIR ${WORK_DIR})
 include(${SOURCE_DIR}/cmake/ReleaseTime.cmake)
 permittivity_release_time(release_time)
-if(NOT release_time EQUAL 1797724800)
-  message(FATAL_ERROR "release time ${release_time}, expected 1797724800 (2026-12-20 00:00 UTC)")
+if(NOT release_time EQUAL 1797811200)
+  message(FATAL_ERROR "release time ${release_time}, expected 1797811200 (2026-12-21 00:00 UTC)")
 endif()
 foreach(date IN ITEMS "1970 1 1 0" "2000 3 1 11017" "2024 2 29 19782")
   separate_arguments(date)

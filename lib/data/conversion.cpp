@@ -13,9 +13,11 @@
 namespace permittivity {
 namespace {
 
-// Past this many messages about the lines of one input, the rest are
-// counted, not shown: a file of another layout says so in a screenful.
+// Past this many messages about the lines of one input, or of the whole
+// run, the rest are counted, not shown: a file of another layout says so in
+// a screenful, and fifty of them in a few.
 constexpr std::size_t max_line_messages = 20;
+constexpr std::size_t max_run_line_messages = 100;
 
 std::string lines_text(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " line" : " lines");
@@ -93,6 +95,8 @@ InputResult Conversion::write(std::string_view data_name, const std::string& sho
 InputResult Conversion::read(RecordReader& reader, std::string_view data_name,
                              const std::string& shown_name) {
   std::size_t unread_here = 0;
+  std::size_t shown_here = 0;
+  bool negative_loss_said = false;
   InputResult result = InputResult::done;
   Record record;
   RecordProblem problem;
@@ -108,10 +112,21 @@ InputResult Conversion::read(RecordReader& reader, std::string_view data_name,
     }
     switch (status) {
       case RecordStatus::record:
+        // A gain medium is physics, and a loss written with the other sign
+        // a slip: the first of an input is named, all are counted.
+        if (record.base.imag() < 0) {
+          ++negative_losses_;
+          if (!std::exchange(negative_loss_said, true)) {
+            say(shown_name, {record.line, reader.negative_loss_warning(record)});
+          }
+        }
         result = write(data_name, shown_name, record);
         break;
       case RecordStatus::bad_line:
-        if (++unread_here <= max_line_messages) {
+        ++unread_here;
+        if (shown_here < max_line_messages && shown_line_messages_ < max_run_line_messages) {
+          ++shown_here;
+          ++shown_line_messages_;
           say(shown_name, problem);
         }
         break;
@@ -124,8 +139,9 @@ InputResult Conversion::read(RecordReader& reader, std::string_view data_name,
         break;
     }
   }
-  if (unread_here > max_line_messages) {
-    say(shown_name, {0, lines_text(unread_here - max_line_messages) + " more could not be read"});
+  if (unread_here > shown_here) {
+    say(shown_name, {0, lines_text(unread_here - shown_here) +
+                            (shown_here == 0 ? " could not be read" : " more could not be read")});
   }
   unread_lines_ += unread_here;
   return result;
@@ -139,6 +155,10 @@ bool Conversion::finish() {
     if (!writer_.flush()) {
       return false;
     }
+  }
+  if (negative_losses_ != 0) {
+    err_ << "permittivity: " << lines_text(negative_losses_)
+         << " had eps'' below 0, taken as it was\n";
   }
   if (unread_lines_ != 0) {
     err_ << "permittivity: " << lines_text(unread_lines_) << " could not be read\n";

@@ -1,7 +1,8 @@
 // A run over measurement files, as the console program makes it and every
 // front end shows it: each input's materials as tables or as data rows, and
 // what could not be read as messages of one line each, at most 20 about the
-// lines of one input and then their count.
+// lines of one input and 100 in the run, and then their count; eps'' below
+// 0 is taken as it is, with a warning for the first line of each input.
 #pragma once
 
 #include <cstddef>
@@ -48,8 +49,8 @@ class Conversion {
   void write_rows_made();
 
   // Ends the rows: the header if no input had any, what is buffered, and the
-  // count of the lines that could not be read. False when that count is not
-  // 0 or the output is lost.
+  // counts of the lines with eps'' below 0 and of those that could not be
+  // read. False when the second is not 0 or the output is lost.
   [[nodiscard]] bool finish();
 
   // One line on the error stream about an input, after the rows made so far.
@@ -68,6 +69,8 @@ class Conversion {
   DataWriter writer_;
   std::optional<std::vector<std::string>> carried_names_;  // once the header is written
   std::size_t unread_lines_ = 0;
+  std::size_t shown_line_messages_ = 0;
+  std::size_t negative_losses_ = 0;
   bool table_written_ = false;
 };
 

@@ -66,6 +66,9 @@ void DataWriter::end_row() {
 }
 
 bool DataWriter::header(const std::vector<std::string>& carried_names) {
+  if (settings_.byte_order_mark) {
+    buffer_.append("\xef\xbb\xbf");
+  }
   text_field("file");
   text_field("line");
   for (const std::string& name : carried_names) {

@@ -29,6 +29,12 @@ std::string value_complaint(const NumberRead& read, std::string_view value_name,
       break;
     case NumberStatus::not_a_number:
       complaint += " is not a number: " + quoted_excerpt(read.typed) + "; " + std::string(expected);
+      if (decimal_separator == '.' && has_decimal_comma(read.typed)) {
+        complaint += "; for numbers such as 2,5, give --decimal-comma";
+      } else if (decimal_separator == ',' &&
+                 read_number_text(read.typed, '.').status == NumberStatus::ok) {
+        complaint += "; with --decimal-comma, numbers are written 2,5";
+      }
       break;
     case NumberStatus::too_long:
       complaint += " is too long: " + quoted_excerpt(read.typed) +

@@ -25,7 +25,8 @@ struct Material {
 
 // What is wrong with a value that is not a number, in a message's words:
 // `why_missing` says why a missing one is missing. With a decimal separator
-// of ',' the numbers expected are written so.
+// of ',' the numbers expected are written so; a number written with the
+// other separator is told how it is read.
 [[nodiscard]] std::string value_complaint(const NumberRead& read, std::string_view value_name,
                                           std::string_view why_missing,
                                           char decimal_separator = '.');

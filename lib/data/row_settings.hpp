@@ -11,7 +11,10 @@ namespace permittivity {
 struct RowSettings {
   int digits = table_digits;  // 1 to 17, or shortest_digits
   std::vector<double> humidities{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};  // percent
-  bool decimal_comma = false;  // numbers read and written as 2,5
+  bool decimal_comma = false;  // numbers written as 2,5
+  // The data formats start with UTF-8's byte-order mark, by which Excel
+  // tells UTF-8 from the system's code page.
+  bool byte_order_mark = false;
 
   [[nodiscard]] char decimal_separator() const { return decimal_comma ? ',' : '.'; }
 };

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -55,20 +56,36 @@ constexpr std::string_view usage_after_help_option =
     "                      FROM:TO:STEP (100:0:-10), a list (35,65,75.3) or both\n"
     "                      (0:50:10,75.3); default: 0:100:10\n"
     "  -c, --columns=A,B the fields of eps' and eps'', by number from 1 or by\n"
-    "                      the header's names; default: the header's eps1_0 and\n"
-    "                      eps2_0, eps' and eps'', eps1 and eps2, or e' and e'',\n"
-    "                      else the only two numbers of the first line\n"
+    "                      the header's names; B as tan:B for a loss tangent\n"
+    "                      (eps'' = eps' * tan d), as -B to negate it; default:\n"
+    "                      as the header names them, or without one the two\n"
+    "                      fields of a line of two, or its only two numbers\n"
     "  -t, --delimiter=C the character between fields (tab for a tab, space for\n"
     "                      runs of blanks); default: on the first line, a tab,\n"
     "                      else ;, else a comma, else blanks\n"
-    "      --decimal-comma\n"
-    "                    numbers such as 2,5: read so, and written so (csv with\n"
-    "                      ; between fields)\n"
+    "      --decimal-comma[=SIDE]\n"
+    "                    numbers such as 2,5 and 1.234,5: read so, and written\n"
+    "                      so (csv with ; between fields); =in only read, =out\n"
+    "                      only written; between commas they are quoted (\"2,5\")\n"
+    "      --decimal-point\n"
+    "                    full stops are decimals: 1.250 between ; is 1.25\n"
+    "      --skip=N      the first N lines of every FILE are no part of it\n"
+    "      --comment=CHARS\n"
+    "                    the characters that start a comment line (default:\n"
+    "                      # and !), or none\n"
+    "      --byte-order-mark\n"
+    "                    start tsv and csv with UTF-8's byte-order mark, by which\n"
+    "                      Excel reads them as UTF-8\n"
     "\n"
-    "Each line of a FILE is one material; empty lines and lines or fields that\n"
-    "start with # are skipped. A first line without a number is a header that\n"
-    "names the fields. Every other field (a name, a frequency) is carried into\n"
-    "the material's rows. A line that cannot be read is reported and skipped.\n"
+    "Each line of a FILE is one material; empty lines, rows of empty fields and\n"
+    "lines that start with # or ! are skipped. A first line without a number is\n"
+    "a header: its names say which fields are eps' and eps'' (such as eps', eps1,\n"
+    "e', Er', Re(eps), Permittivity (real); eps'', eps2, e'', Er'', Im(eps)), or\n"
+    "eps' and a loss tangent (Dk and Df, eps' and tan d); a header that does not\n"
+    "say so is refused. A units row under it is skipped. Every other field (a\n"
+    "name, a frequency) is carried into the material's rows. A line that cannot\n"
+    "be read is reported and skipped; eps'' below 0 is taken as it is, with a\n"
+    "warning. Between ;, 1.250 may be 1250 in thousands: say which.\n"
     "\n"
     "Columns of tsv and csv:\n"
     "  file, line     where the material was read (- for standard input)\n"
@@ -80,15 +97,20 @@ constexpr std::string_view usage_after_help_option =
     "  tan_delta      the loss tangent eps2 / eps1\n"
     "  n, k           n' and n'' of the refractive index n' - i*n''\n"
     "\n"
-    "pandas' read_csv(..., float_precision=\"round_trip\"), R's read.delim and\n"
-    "gnuplot read every double back as it was.\n"
+    "pandas' read_csv(..., float_precision=\"round_trip\"), Python's float, numpy\n"
+    "and gnuplot read every double back as it was; R's read.delim, readr and\n"
+    "fread are now and then 1 ulp off, pandas' default parser often. Spreadsheets\n"
+    "keep 15 significant digits: give --digits=15 for them. A carried field such\n"
+    "as =1+1 reaches a spreadsheet as it is, as a formula.\n"
     "\n"
     "Examples:\n"
     "  echo 2.5 0.1 | permittivity\n"
     "  permittivity --format=tsv samples.txt > samples.tsv\n"
     "  permittivity -f csv --digits=4 --humidity=35,65,75.3 samples.txt\n"
     "  permittivity -f csv --columns=3,4 analyser.csv   (name,frequency,eps',eps'')\n"
+    "  permittivity -f csv laminates.csv   (Sample,Dk,Df: eps'' = Dk * Df)\n"
     "  permittivity -f csv --decimal-comma messungen.csv   (Probe;2,5;0,1)\n"
+    "  permittivity -f csv --skip=3 vna.txt   (three lines before the header)\n"
     "\n"
     "Exit status:\n"
     "  0  every table or row was written\n"
@@ -97,10 +119,18 @@ constexpr std::string_view usage_after_help_option =
 
 constexpr std::string_view see_help = "; see 'permittivity --help'";
 
-enum LongOnly : int { version_option = 256, humidity_option, decimal_comma_option };
+enum LongOnly : int {
+  version_option = 256,
+  humidity_option,
+  decimal_comma_option,
+  decimal_point_option,
+  skip_option,
+  comment_option,
+  byte_order_mark_option,
+};
 
 constexpr std::string_view short_options = ":hf:d:c:t:";
-const std::array<option, 9> long_options{{
+const std::array<option, 13> long_options{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, version_option},
     {"format", required_argument, nullptr, 'f'},
@@ -108,7 +138,11 @@ const std::array<option, 9> long_options{{
     {"humidity", required_argument, nullptr, humidity_option},
     {"columns", required_argument, nullptr, 'c'},
     {"delimiter", required_argument, nullptr, 't'},
-    {"decimal-comma", no_argument, nullptr, decimal_comma_option},
+    {"decimal-comma", optional_argument, nullptr, decimal_comma_option},
+    {"decimal-point", no_argument, nullptr, decimal_point_option},
+    {"skip", required_argument, nullptr, skip_option},
+    {"comment", required_argument, nullptr, comment_option},
+    {"byte-order-mark", no_argument, nullptr, byte_order_mark_option},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -257,27 +291,6 @@ std::optional<char> delimiter(std::string_view text) {
   return text[0];
 }
 
-// Two fields, each a number from 1 or a name.
-std::optional<std::vector<std::string>> column_pair(std::string_view text) {
-  const std::size_t comma = text.find(',');
-  if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::vector<std::string> columns{std::string(text.substr(0, comma)),
-                                   std::string(text.substr(comma + 1))};
-  for (const std::string& column : columns) {
-    const bool is_number =
-        !column.empty() && column.find_first_not_of("0123456789") == std::string::npos;
-    if (column.empty() || (is_number && !whole_number(column, 1, 1000000))) {
-      return std::nullopt;
-    }
-  }
-  if (columns[0] == columns[1]) {
-    return std::nullopt;
-  }
-  return columns;
-}
-
 // Takes the value of one option into `options`; returns what is wrong with
 // it, or nothing.
 std::optional<std::string> take_value(int option, std::string_view value, Options& options,
@@ -304,22 +317,50 @@ std::optional<std::string> take_value(int option, std::string_view value, Option
       }
       return std::nullopt;
     case 'c':
-      if (auto columns = column_pair(value)) {
-        options.columns = std::move(*columns);
-        return std::nullopt;
-      }
-      return "--columns: " + quoted(value) +
-             " is not two columns; expected the fields of eps' and eps'', by number from 1 or "
-             "by the header's names, such as --columns=3,4 or --columns=\"e',e''\"";
+      return read_column_choice(value, options.records.columns);
     case 't':
       if (const auto separator = delimiter(value)) {
-        options.delimiter = *separator;
+        options.records.delimiter = *separator;
         return std::nullopt;
       }
       return "--delimiter: " + quoted(value) +
              " is not a delimiter; expected one character such as , or ; or |, tab or space";
     case decimal_comma_option:
-      options.decimal_comma = true;
+      // Read and written, or on one side only: =out for input with full
+      // stops, =in for output with them.
+      if (value != "" && value != "in" && value != "out") {
+        return "--decimal-comma: " + quoted(value) +
+               " is not a side; expected --decimal-comma alone (read and written), "
+               "--decimal-comma=in or --decimal-comma=out";
+      }
+      options.records.decimal_comma = value != "out";
+      options.records.decimal_point = options.records.decimal_point || value == "out";
+      options.decimal_comma = value != "in";
+      return std::nullopt;
+    case decimal_point_option:
+      options.records.decimal_point = true;
+      return std::nullopt;
+    case skip_option:
+      if (const auto lines = whole_number(value, 0, std::numeric_limits<int>::max())) {
+        options.records.skip = static_cast<std::size_t>(*lines);
+        return std::nullopt;
+      }
+      return "--skip: " + quoted(value) + " is not a number of lines; expected 0 or more";
+    case comment_option:
+      if (value == "none") {
+        options.records.comment_marks.clear();
+        return std::nullopt;
+      }
+      if (!value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+            return std::string_view("!#%&*/:;<=>?@\\^`|~$").find(c) != std::string_view::npos;
+          })) {
+        options.records.comment_marks = value;
+        return std::nullopt;
+      }
+      return "--comment: " + quoted(value) +
+             " is not what starts a comment line; expected none or characters such as # ! % ;";
+    case byte_order_mark_option:
+      options.byte_order_mark = true;
       return std::nullopt;
     default: {  // humidity_option
       std::string wrong;
@@ -382,10 +423,11 @@ std::string_view value_of(const char* text) { return text != nullptr ? text : ""
 // The options once all are read: what they say together.
 CommandLine completed(CommandLine command_line, std::optional<int> digits) {
   Options& options = command_line.options;
-  if (options.decimal_comma && options.delimiter == ',') {
+  if (options.records.decimal_comma && options.records.decimal_point) {
     return answered(Request::usage_error,
-                    "--delimiter=, and --decimal-comma: a comma cannot separate the fields and "
-                    "the decimals; give another delimiter, such as --delimiter=';'" +
+                    "--decimal-point and --decimal-comma: the input's numbers have one decimal "
+                    "separator; give one of them (--decimal-comma=out writes decimal commas for "
+                    "input with full stops)" +
                         std::string(see_help));
   }
   options.digits =
@@ -464,10 +506,6 @@ int answer(const CommandLine& command_line, std::ostream& out, std::ostream& err
       break;
   }
   return flushed(out, err) ? exit_ok : exit_failure;
-}
-
-RecordSettings record_settings(const Options& options) {
-  return {options.delimiter, options.decimal_comma, options.columns};
 }
 
 }  // namespace permittivity

@@ -24,13 +24,9 @@ enum class Request {
 // are read.
 struct Options : RowSettings {
   Format format = Format::table;
-  std::optional<char> delimiter;     // none: found on each input's first record
-  std::vector<std::string> columns;  // eps' and eps'' by number or header name; none: found
-  std::vector<std::string> files;    // none: standard input, with the prompt in the table
+  RecordSettings records;          // how each FILE is read
+  std::vector<std::string> files;  // none: standard input, with the prompt in the table
 };
-
-// How the options read a measurement file.
-[[nodiscard]] RecordSettings record_settings(const Options& options);
 
 struct CommandLine {
   Request request = Request::run;

@@ -23,7 +23,7 @@ int run_dialogue(std::istream& in, std::ostream& out, std::ostream& err, const O
   if (!flushed(out, err)) {
     return exit_failure;
   }
-  MaterialReader reader(in, options.decimal_separator());
+  MaterialReader reader(in, options.records.decimal_comma ? ',' : '.');
   const Material material = reader.next(err);
   if (material.status != MaterialStatus::read) {
     return exit_failure;

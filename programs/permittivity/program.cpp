@@ -49,7 +49,7 @@ std::optional<std::string> same_file_as_output(int descriptor) {
 // one read-ahead, one line count and one layout, so that each - reads on
 // where the one before it stopped, as `cat - -` does.
 struct StandardInput {
-  explicit StandardInput(const Options& options) : reader(file, record_settings(options)) {}
+  explicit StandardInput(const Options& options) : reader(file, options.records) {}
   InputFile file{standard_input};
   RecordReader reader;
 };
@@ -94,7 +94,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err, BlockOutpu
     } else if (const auto same = same_file_as_output(file ? file->descriptor() : standard_input)) {
       inputs.say(shown_name, {0, *same});
     } else if (file) {
-      RecordReader reader(*file, record_settings(options));
+      RecordReader reader(*file, options.records);
       result = read(inputs, *file, reader, name, shown_name);
     } else {
       if (!standard_in) {

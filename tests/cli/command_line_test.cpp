@@ -98,7 +98,9 @@ const std::string humidity_expected =
     "(35,65,75.3)";
 const std::string columns_expected =
     " is not two columns; expected the fields of eps' and eps'', by number from 1 or by the "
-    "header's names, such as --columns=3,4 or --columns=\"e',e''\"";
+    "header's names, such as --columns=3,4 or --columns=\"e',e''\"; the second as tan:B for a "
+    "loss tangent (--columns=\"Dk,tan:Df\"), as -B to negate it";
+const std::string one_field_twice = " names one field twice; eps' and eps'' are two fields";
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ReadCommandLineRefused,
@@ -155,9 +157,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "--humidity: \"99999999999999999999\": 99999999999999999999 is above 100" +
                         humidity_expected},
         RefusedCase{{"--d=3"},
-                    "option '--d' is ambiguous: --digits, --delimiter, --decimal-comma" + see_help},
+                    "option '--d' is ambiguous: --digits, --delimiter, --decimal-comma, "
+                    "--decimal-point" +
+                        see_help},
         RefusedCase{{"--columns=3"}, "--columns: \"3\"" + columns_expected},
-        RefusedCase{{"-c", "2,2"}, "--columns: \"2,2\"" + columns_expected},
+        // eps' and eps'' from one field, however it is written.
+        RefusedCase{{"-c", "2,2"}, "--columns: \"2,2\"" + one_field_twice},
+        RefusedCase{{"-c", "1,01"}, "--columns: \"1,01\"" + one_field_twice},
+        RefusedCase{{"-c", "a,A"}, "--columns: \"a,A\"" + one_field_twice},
+        RefusedCase{{"-c", "a, a"}, "--columns: \"a, a\"" + one_field_twice},
+        RefusedCase{{"-c", "Dk,tan:dk"}, "--columns: \"Dk,tan:dk\"" + one_field_twice},
+        RefusedCase{{"-c", "1,tan:"}, "--columns: \"1,tan:\"" + columns_expected},
+        RefusedCase{{"-c", "1,-"}, "--columns: \"1,-\"" + columns_expected},
+        RefusedCase{{"-c", "1,1000001"}, "--columns: \"1,1000001\"" + columns_expected},
         RefusedCase{{"-c0,1"}, "--columns: \"0,1\"" + columns_expected},
         RefusedCase{{"-c", "a,b,c"}, "--columns: \"a,b,c\"" + columns_expected},
         RefusedCase{{"--delimiter=ab"},
@@ -166,10 +178,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"-t."},
                     "--delimiter: \".\" is not a delimiter; expected one character such as , or "
                     "; or |, tab or space"},
-        RefusedCase{{"-t,", "--decimal-comma"},
-                    "--delimiter=, and --decimal-comma: a comma cannot separate the fields and the "
-                    "decimals; give another delimiter, such as --delimiter=';'" +
+        RefusedCase{{"--decimal-point", "--decimal-comma"},
+                    "--decimal-point and --decimal-comma: the input's numbers have one decimal "
+                    "separator; give one of them (--decimal-comma=out writes decimal commas for "
+                    "input with full stops)" +
                         see_help},
+        RefusedCase{{"--decimal-comma=both"},
+                    "--decimal-comma: \"both\" is not a side; expected --decimal-comma alone "
+                    "(read and written), --decimal-comma=in or --decimal-comma=out"},
+        RefusedCase{{"--skip=-1"}, "--skip: \"-1\" is not a number of lines; expected 0 or more"},
+        RefusedCase{{"--comment=a"},
+                    "--comment: \"a\" is not what starts a comment line; expected none or "
+                    "characters such as # ! % ;"},
         // A control character in what was typed is shown, not sent to the terminal.
         RefusedCase{{"--format=\x1b[2J"},
                     "--format: \"\\x1b[2J\" is not a format; expected table, tsv or csv"}));
@@ -178,11 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
 // eps' and eps'', and the decimal comma.
 TEST(ReadCommandLine, TakesTheLayoutOfMeasurementFiles) {
   const CommandLine given =
-      read_command_line({"-t", "tab", "--columns=eps',eps''", "--decimal-comma", "a.csv"});
+      read_command_line({"-t", "tab", "--columns=eps',eps''", "--decimal-comma", "--skip=3",
+                         "--comment=none", "--byte-order-mark", "a.csv"});
   ASSERT_EQ(given.request, Request::run) << given.complaint;
-  EXPECT_EQ(given.options.delimiter, '\t');
-  EXPECT_EQ(given.options.columns, (std::vector<std::string>{"eps'", "eps''"}));
+  const RecordSettings& records = given.options.records;
+  EXPECT_EQ(records.delimiter, '\t');
+  EXPECT_EQ(records.columns, (std::vector<std::string>{"eps'", "eps''"}));
+  EXPECT_TRUE(records.decimal_comma);
+  EXPECT_FALSE(records.decimal_point);
   EXPECT_TRUE(given.options.decimal_comma);
+  EXPECT_EQ(records.skip, 3U);
+  EXPECT_EQ(records.comment_marks, "");
+  EXPECT_TRUE(given.options.byte_order_mark);
   EXPECT_EQ(given.options.files, std::vector<std::string>{"a.csv"});
   for (const auto& [word, delimiter] : {std::pair<std::string, char>{"-t;", ';'},
                                         {"-t|", '|'},
@@ -190,11 +217,32 @@ TEST(ReadCommandLine, TakesTheLayoutOfMeasurementFiles) {
                                         {"-tspace", blank_runs},
                                         {"-t\\t", '\t'},
                                         {"-t\t", '\t'}}) {
-    EXPECT_EQ(read_command_line({word}).options.delimiter, delimiter) << word;
+    EXPECT_EQ(read_command_line({word}).options.records.delimiter, delimiter) << word;
   }
-  const CommandLine found = read_command_line({"-c", "3,4"});
-  EXPECT_EQ(found.options.columns, (std::vector<std::string>{"3", "4"}));
-  EXPECT_FALSE(read_command_line({}).options.delimiter.has_value());
+  // Quoted numbers with decimal commas between commas: "2,5","0,1".
+  EXPECT_EQ(read_command_line({"-t,", "--decimal-comma"}).request, Request::run);
+  const CommandLine found = read_command_line({"-c", " 3 , -tan:4"});
+  EXPECT_EQ(found.options.records.columns, (std::vector<std::string>{"3", "-tan:4"}));
+  const RecordSettings defaults = read_command_line({}).options.records;
+  EXPECT_FALSE(defaults.delimiter.has_value());
+  EXPECT_EQ(defaults.comment_marks, "#!");
+  EXPECT_EQ(defaults.skip, 0U);
+  EXPECT_FALSE(read_command_line({}).options.byte_order_mark);
+}
+
+// Decimal commas on one side: read with full stops and written with commas,
+// or the other way round.
+TEST(ReadCommandLine, TakesDecimalCommasOnOneSide) {
+  const Options out = read_command_line({"--decimal-comma=out"}).options;
+  EXPECT_TRUE(out.decimal_comma);
+  EXPECT_FALSE(out.records.decimal_comma);
+  EXPECT_TRUE(out.records.decimal_point);
+  const Options in = read_command_line({"--decimal-comma=in"}).options;
+  EXPECT_FALSE(in.decimal_comma);
+  EXPECT_TRUE(in.records.decimal_comma);
+  const Options point = read_command_line({"--decimal-point"}).options;
+  EXPECT_TRUE(point.records.decimal_point);
+  EXPECT_FALSE(point.decimal_comma);
 }
 
 struct AnswerCase {

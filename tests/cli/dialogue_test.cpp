@@ -134,6 +134,7 @@ TEST_P(DialogueBadInput, SaysWhichValueIsWrongAndWritesNoTable) {
 
 const std::string expected_number =
     "expected a decimal number with a full stop, such as 2.5 or -1.2e-3";
+const std::string comma_hint = "; for numbers such as 2,5, give --decimal-comma";
 const std::string expected_range =
     "expected a decimal number with a full stop, between -1.79769e+308 and 1.79769e+308";
 
@@ -148,8 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"1 inf", "eps'' is not a number: \"inf\"; " + expected_number},
         BadInput{"0x1p3 0", "eps' is not a number: \"0x1p3\"; " + expected_number},
         BadInput{"1 0x1p3", "eps'' is not a number: \"0x1p3\"; " + expected_number},
-        BadInput{"1,5 2,5", "eps' is not a number: \"1,5\"; " + expected_number},
-        BadInput{"2.5 1,5", "eps'' is not a number: \"1,5\"; " + expected_number},
+        // As the reader of files says it.
+        BadInput{"1,5 2,5", "eps' is not a number: \"1,5\"; " + expected_number + comma_hint},
+        BadInput{"2.5 1,5", "eps'' is not a number: \"1,5\"; " + expected_number + comma_hint},
         BadInput{"1 \x1b[2J", "eps'' is not a number: \"\\x1b[2J\"; " + expected_number},
         BadInput{"1234567890123456789012345678901234567890abc 0",
                  "eps' is not a number: \"1234567890123456789012345678901234567890...\"; " +

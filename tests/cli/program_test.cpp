@@ -113,7 +113,7 @@ TEST_F(Program, CsvSeparatesByCommasAndQuotesWhatHoldsOne) {
 // locales read it.
 TEST_F(Program, DecimalCommasInAndOut) {
   Options options = data(Format::csv, {file("probe.csv", "Probe;eps1;eps2\nA;3,0;4\n")});
-  options.decimal_comma = true;
+  options.decimal_comma = options.records.decimal_comma = true;
   EXPECT_EQ(run_with(options), exit_ok);
   EXPECT_EQ(out_.str(), "file;line;Probe;eps1_0;eps2_0;rh;eps1;eps2;tan_delta;n;k\n" +
                             options_.files[0] + ";2;A;3;4;0;3;4;1,33333;2;1\n" + options_.files[0] +
@@ -178,7 +178,7 @@ TEST_F(Program, InputsWithOtherFieldsThanTheFirstAreRefused) {
 }
 
 TEST_F(Program, InputsWithoutMaterialsHaveTheHeaderAlone) {
-  EXPECT_EQ(run_with(data(Format::tsv, {file("empty.txt", " \n\n"), file("header.txt", "a b\n")})),
+  EXPECT_EQ(run_with(data(Format::tsv, {file("empty.txt", " \n\n"), file("header.txt", "eps1 eps2\n")})),
             exit_ok);
   EXPECT_EQ(out_.str(), tsv_header);
   EXPECT_EQ(err_.str(), "");

@@ -71,6 +71,62 @@ TEST_F(ConversionOfInputs, ShowsTwentyMessagesAboutTheLinesOfAnInputThenTheirCou
             std::string::npos);
 }
 
+std::string bad_lines(int count) {
+  std::string lines = "3 4\n";
+  for (int i = 0; i < count; ++i) {
+    lines += "x 1\n";
+  }
+  return lines;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(ConversionOfInputs, ShowsExactlyTwentyBadLinesWithoutACountOfNone) {
+  EXPECT_EQ(read("a.txt", bad_lines(20)), InputResult::done);
+  EXPECT_FALSE(conversion_.finish());
+  EXPECT_EQ(occurrences(err_.str(), "permittivity: a.txt:"), 20U);
+  EXPECT_EQ(err_.str().find("more could not be read"), std::string::npos);
+}
+
+// 50 inputs of 21 bad lines: 100 messages about lines in the run, then one
+// count for each input.
+TEST_F(ConversionOfInputs, ShowsAHundredMessagesAboutLinesInARun) {
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(read("f" + std::to_string(i) + ".txt", bad_lines(21)), InputResult::done);
+  }
+  EXPECT_FALSE(conversion_.finish());
+  const std::string messages = err_.str();
+  EXPECT_EQ(occurrences(messages, ": eps' is not a number"), 100U);
+  EXPECT_NE(messages.find("permittivity: f4.txt:21: "), std::string::npos);
+  EXPECT_EQ(messages.find("permittivity: f5.txt:2: "), std::string::npos);
+  EXPECT_NE(messages.find("permittivity: f4.txt: 1 line more could not be read\n"
+                          "permittivity: f5.txt: 21 lines could not be read\n"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(messages, "\n"), 100U + 50 + 1);
+  EXPECT_NE(messages.find("permittivity: 1050 lines could not be read\n"), std::string::npos);
+}
+
+// eps'' below 0 is computed as given: one warning for the first such line
+// of each input, the count at the end, and the run succeeds.
+TEST_F(ConversionOfInputs, WarnsOfANegativeLossOncePerInput) {
+  EXPECT_EQ(read("a.txt", "3 -4\n3 4\n3 -4\n"), InputResult::done);
+  EXPECT_EQ(read("b.txt", "3 4\n3 -4\n"), InputResult::done);
+  EXPECT_TRUE(conversion_.finish());
+  const std::string warning =
+      ": eps'' is below 0 (-4) and is taken as it is, a gain medium's; if the field is Im(eps) "
+      "= -eps'', negate it with --columns=1,-2\n";
+  EXPECT_EQ(err_.str(), "permittivity: a.txt:1" + warning + "permittivity: b.txt:2" + warning +
+                            "permittivity: 3 lines had eps'' below 0, taken as it was\n");
+  // 3 + 4i is (2 + i)^2: n'' is -1.
+  EXPECT_NE(out_.str().find("a.txt,1,3,-4,0,3,-4,-1.33333,2,-1\n"), std::string::npos);
+}
+
 TEST_F(ConversionOfInputs, RefusesAnInputWhoseCarriedFieldsAreNotTheFirstInputs) {
   EXPECT_EQ(read("a.txt", "name eps1 eps2\nA 3 4\n"), InputResult::done);
   EXPECT_EQ(read("b.txt", "3 4\n"), InputResult::failed);
