@@ -26,22 +26,10 @@ constexpr std::size_t max_lines_looked_ahead = 100;
 constexpr std::size_t max_listed_fields = 10;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_blank_line(std::string_view line) {
   return line.find_first_not_of(" \t\v\f") == std::string_view::npos;
-}
-
-std::size_t skip_digits(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && is_digit(text[pos])) {
-    ++pos;
-  }
-  return pos;
-}
-
-std::size_t skip_sign(std::string_view text, std::size_t pos) {
-  return pos < text.size() && (text[pos] == '+' || text[pos] == '-') ? pos + 1 : pos;
 }
 
 bool is_digits(std::string_view text) {

@@ -59,6 +59,12 @@ struct InputPosition {
 // separator of ',' the number is written 2,5 (and 2.5 is not one).
 [[nodiscard]] NumberRead read_number_text(std::string_view text, char decimal_separator = '.');
 
+// The pieces of a number's text: a digit, where the digits from `pos` end,
+// and where an optional sign at `pos` ends.
+[[nodiscard]] bool is_digit(char c);
+[[nodiscard]] std::size_t skip_digits(std::string_view text, std::size_t pos);
+[[nodiscard]] std::size_t skip_sign(std::string_view text, std::size_t pos);
+
 // Whether `text` is a number written with a decimal comma, such as 2,5.
 [[nodiscard]] bool has_decimal_comma(std::string_view text);
 

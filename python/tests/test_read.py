@@ -98,7 +98,8 @@ def test_files_and_open_files_are_read_in_turn(program, tmp_path, monkeypatch):
 def test_a_file_that_cannot_be_read_as_a_whole_is_refused(tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
     (tmp_path / "ids.txt").write_bytes(b"1 2.5 0.1\n")
-    with pytest.raises(ValueError, match=r"^ids.txt:1: 3 numbers in the line; say which are "
+    with pytest.raises(ValueError, match=r"^ids.txt:1: 3 numbers in the line \(field 1: 1, "
+                                         r"field 2: 2.5, field 3: 0.1\); say which are "
                                          r"eps' and eps'' with --columns"):
         permittivity.read("ids.txt")
     (tmp_path / "named.txt").write_bytes(b"A 2.5 0.1\n")
