@@ -86,7 +86,11 @@ def program_rows(program, materials, tmp_path_factory):
     path.write_text("".join(f"{a!r} {b!r}\n" for a, b in materials))
     out, err, status = program(["-f", "csv", "-d", "all",
                                 "--humidity=" + ",".join(map(repr, HUMIDITIES)), str(path)])
-    assert (status, err) == (0, b"")
+    # eps'' below 0 is computed as given, with a warning and a count.
+    negative = int(np.count_nonzero(materials[:, 1] < 0))
+    assert status == 0
+    assert err.endswith(b"permittivity: %d lines had eps'' below 0, taken as it was\n" % negative)
+    assert err.count(b"\n") == 2
     rows = list(csv.reader(io.StringIO(out.decode())))
     assert rows[0] == ["file", "line"] + list(permittivity.COLUMNS)
     assert len(rows) == 1 + len(materials) * len(HUMIDITIES)
