@@ -1,13 +1,17 @@
 """End-to-end tests of the installed program: real processes, real standard
 input, the whole output and the exit status.
 
-Usage: end_to_end_test.py PROGRAM -- [EMULATOR...]
+Usage: end_to_end_test.py PROGRAM [TEST...] -- [EMULATOR...]
+
+TEST names the cases to run, as unittest takes them (OnTerminal,
+LostOutput.test_full_disk); all of them without one.
 
 The expected tables come from exact_reference, worked out independently of
 the program.
 """
 
 import csv
+import fcntl
 import io
 import os
 import pty
@@ -18,6 +22,7 @@ import select
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -29,12 +34,12 @@ import exact_reference
 
 
 def program_command(argv):
-    """The emulator, if any, followed by the program."""
+    """The emulator, if any, followed by the program; and the tests named."""
     separator = argv.index("--") if "--" in argv else len(argv)
-    return argv[separator + 1:] + [argv[1]]
+    return argv[separator + 1:] + [argv[1]], argv[2:separator]
 
 
-PROGRAM = program_command(sys.argv)
+PROGRAM, TESTS_NAMED = program_command(sys.argv)
 # A Windows program: its line ends are CR LF, and at a console the command
 # interpreter's own "pause" waits for the key.
 ON_WINDOWS = PROGRAM[-1].lower().endswith(".exe")
@@ -226,22 +231,56 @@ class Files(WithFiles):
     """FILE operands: each file's table, without a prompt, in the order given."""
 
     @unittest.skipIf(ON_WINDOWS, "Windows's files have no inode numbers to compare")
-    def test_the_input_that_is_the_output_is_refused(self):
-        for arguments, mode, message in (
-                ([], "wb", b": input file is output file, emptied before it could be read"),
-                (["-f", "tsv"], "wb",
-                 b": input file is output file, emptied before it could be read"),
-                (["-f", "csv"], "ab", b": input file is output file")):
-            with self.subTest(arguments=arguments, mode=mode):
-                path = self.file("a.txt", b"2.5 0.1\n")
-                with open(path, mode) as output:  # as the shell's > and >> open it
-                    result = subprocess.run(PROGRAM + arguments + [path], stdout=output,
-                                            stdin=subprocess.DEVNULL, capture_output=False,
-                                            stderr=subprocess.PIPE, timeout=ANSWER_TIMEOUT)
-                self.assertEqual(result.returncode, 1)
-                self.assertEqual(result.stderr, b"permittivity: " + path.encode() + message + b"\n")
-                with open(path, "rb") as written:
-                    self.assertNotIn(b"2.5\t0.1\t0", written.read(), "a row of its own output")
+    def test_the_input_that_is_the_output_is_refused_before_a_byte_is_written(self):
+        # As the shell's >, >> and 1<> open it, in every format, named or as
+        # standard input: the message, status 1, and the input as it was.
+        original = b"note,eps1,eps2\nA,2.5,0.1\nB,2.6,0.1\nC,2,0\nD,3,0\n"
+        for arguments in ([], ["-f", "tsv"], ["-f", "csv"]):
+            for mode, flags in ((">", os.O_WRONLY | os.O_TRUNC), (">>", os.O_WRONLY | os.O_APPEND),
+                                ("1<>", os.O_RDWR)):
+                for standard in (False, True):
+                    with self.subTest(arguments=arguments, mode=mode, standard_input=standard):
+                        path = self.file("keep.csv", original)
+                        name = b"(standard input)" if standard else path.encode()
+                        output = os.open(path, flags)
+                        try:
+                            with open(path, "rb") as own_input:
+                                result = subprocess.run(
+                                    PROGRAM + arguments + ([] if standard else [path]),
+                                    stdout=output, stderr=subprocess.PIPE,
+                                    stdin=own_input if standard else subprocess.DEVNULL,
+                                    timeout=ANSWER_TIMEOUT, check=False)
+                        finally:
+                            os.close(output)
+                        emptied = mode == ">"
+                        self.assertEqual(result.returncode, 1)
+                        self.assertEqual(result.stderr, b"permittivity: " + name +
+                                         b": input file is output file" +
+                                         (b", emptied before it could be read" if emptied else b"")
+                                         + b"\n")
+                        with open(path, "rb") as written:
+                            self.assertEqual(written.read(), b"" if emptied else original)
+
+    @unittest.skipIf(ON_WINDOWS, "Windows's files have no inode numbers to compare")
+    def test_an_input_that_is_the_output_stops_the_whole_run(self):
+        # The other inputs are not read either: their rows would go into it.
+        good = self.file("good.txt", b"1 0\n")
+        kept = self.file("kept.txt", b"2.5 0.1\n")
+        with open(kept, "ab") as output:
+            result = subprocess.run(PROGRAM + ["-f", "tsv", good, kept, "missing.txt"],
+                                    stdout=output, stderr=subprocess.PIPE,
+                                    stdin=subprocess.DEVNULL, timeout=ANSWER_TIMEOUT, check=False)
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, b"permittivity: " + kept.encode() + b": input file is output file\n"))
+        with open(kept, "rb") as written:
+            self.assertEqual(written.read(), b"2.5 0.1\n")
+
+    def test_dev_null_as_input_and_output_is_no_file_of_its_own(self):
+        with open(os.devnull, "wb") as output:
+            result = subprocess.run(PROGRAM + ["-f", "tsv", os.devnull], stdout=output,
+                                    stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                    timeout=ANSWER_TIMEOUT, check=False)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
 
     def test_standard_input_named_twice_reads_on(self):
         # As cat - - does: the second - starts where the first stopped, with
@@ -758,6 +797,10 @@ class ScriptedUse(unittest.TestCase):
         self.assertEqual(run(b"abc\n")[:2], (1, PROMPT))
 
 
+# A data run of 2000 materials: 22,001 rows of tsv, about 2.2 MB.
+LONG_RUN = b"".join(b"%d.5 0.1\n" % i for i in range(2000))
+
+
 @unittest.skipIf(ON_WINDOWS or not os.path.exists("/dev/full"), "needs /dev/full")
 class LostOutput(unittest.TestCase):
     def test_full_disk(self):
@@ -785,33 +828,104 @@ class LostOutput(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
 
+    def run_limited(self, limit, output, arguments=(), input_bytes=None, sigxfsz=signal.SIG_DFL,
+                    stderr=subprocess.PIPE):
+        """Runs a data run into the open file `output` under a file size
+        limit of `limit` bytes, as `ulimit -f` sets it (SIGXFSZ at its
+        default, as every shell leaves it, or as given)."""
+        def limited():
+            signal.signal(signal.SIGXFSZ, sigxfsz)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        return subprocess.run(PROGRAM + ["-f", "tsv"] + list(arguments),
+                              input=LONG_RUN if input_bytes is None else input_bytes,
+                              stdout=output, stderr=stderr, preexec_fn=limited,
+                              timeout=ANSWER_TIMEOUT, check=False)
+
+    def assert_whole_materials(self, contents, earlier=b""):
+        self.assertTrue(contents.startswith(earlier), contents[:200])
+        lines = contents[len(earlier):].split(b"\n")
+        self.assertEqual(lines[-1], b"", "ends with a whole row")
+        self.assertEqual(lines[0], "\t".join(DATA_HEADER).encode())
+        self.assertEqual((len(lines) - 2) % 11, 0, "whole materials")
+        for line in lines[1:-1]:
+            self.assertEqual(line.count(b"\t"), 9, line)
+
     @unittest.skipIf(not hasattr(resource, "RLIMIT_FSIZE"), "needs file size limits")
     def test_a_file_size_limit_leaves_whole_rows(self):
-        # ulimit -f with SIGXFSZ ignored: a write fails part-way with EFBIG,
-        # and the file is cut back to the end of the last whole material.
+        # ulimit -f: the write past the limit fails with EFBIG (and SIGXFSZ
+        # comes, unless ignored); the file is cut back to the end of the last
+        # whole material, then the signal ends the program as it would have.
         folder = temporary_folder(self)
-        materials = b"".join(b"%d.5 0.1\n" % i for i in range(2000))
-        for limit in (1024, 70000, 100000, 150000):
-            with self.subTest(limit=limit):
-                def limited():
-                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        path = os.path.join(folder, "out.tsv")
+        for sigxfsz, status in ((signal.SIG_IGN, 1), (signal.SIG_DFL, -signal.SIGXFSZ)):
+            for limit in (1024, 70000, 100000, 150000):
+                with self.subTest(limit=limit, sigxfsz=sigxfsz):
+                    with open(path, "wb") as output:
+                        result = self.run_limited(limit, output, sigxfsz=sigxfsz)
+                    self.assertEqual(result.returncode, status)
+                    self.assertEqual(result.stderr,
+                                     b"permittivity: cannot write the output: File too large\n")
+                    with open(path, "rb") as written:
+                        self.assert_whole_materials(written.read())
 
-                path = os.path.join(folder, "out.tsv")
-                with open(path, "wb") as output:
-                    result = subprocess.run(PROGRAM + ["-f", "tsv"], input=materials,
-                                            stdout=output, stderr=subprocess.PIPE,
-                                            preexec_fn=limited, timeout=ANSWER_TIMEOUT)
-                self.assertEqual(result.returncode, 1)
-                self.assertEqual(result.stderr,
-                                 b"permittivity: cannot write the output: File too large\n")
+    @unittest.skipIf(not hasattr(resource, "RLIMIT_FSIZE"), "needs file size limits")
+    def test_a_limit_within_the_header_leaves_the_file_as_it_was(self):
+        # 10 bytes: the header is cut back whole, nothing is said to be
+        # incomplete; appended to 100 earlier bytes under 120, those stay.
+        folder = temporary_folder(self)
+        path = os.path.join(folder, "out.tsv")
+        for limit, earlier in ((10, b""), (120, b"e" * 99 + b"\n")):
+            with self.subTest(limit=limit):
+                with open(path, "wb") as f:
+                    f.write(earlier)
+                with open(path, "ab") as output:
+                    result = self.run_limited(limit, output)
+                self.assertEqual((result.returncode, result.stderr),
+                                 (-signal.SIGXFSZ,
+                                  b"permittivity: cannot write the output: File too large\n"))
                 with open(path, "rb") as written:
-                    lines = written.read().split(b"\n")
-                self.assertEqual(lines[-1], b"", "ends with a whole row")
-                self.assertEqual(lines[0], "\t".join(DATA_HEADER).encode())
-                self.assertEqual((len(lines) - 2) % 11, 0, "whole materials")
-                for line in lines[1:-1]:
-                    self.assertEqual(line.count(b"\t"), 9, line)
+                    self.assertEqual(written.read(), earlier)
+
+    @unittest.skipIf(not hasattr(resource, "RLIMIT_FSIZE"), "needs file size limits")
+    def test_a_message_into_the_same_file_follows_the_last_whole_row(self):
+        # > out 2>&1: the file is cut back and its offset moved back with
+        # it, so the message follows the rows: no hole of NUL bytes.
+        folder = temporary_folder(self)
+        path = os.path.join(folder, "out.tsv")
+        message = b"permittivity: cannot write the output: File too large\n"
+        for limit in (70000, 100000, 150000):
+            with self.subTest(limit=limit):
+                with open(path, "wb") as output:
+                    result = self.run_limited(limit, output, sigxfsz=signal.SIG_IGN,
+                                              stderr=subprocess.STDOUT)
+                self.assertEqual(result.returncode, 1)
+                with open(path, "rb") as written:
+                    contents = written.read()
+                self.assertNotIn(b"\0", contents)
+                self.assertTrue(contents.endswith(message), contents[-200:])
+                self.assert_whole_materials(contents[:-len(message)])
+
+    @unittest.skipIf(not hasattr(resource, "RLIMIT_FSIZE"), "needs file size limits")
+    def test_a_file_written_over_keeps_the_bytes_the_program_did_not_write(self):
+        # 1<> on a longer file: the rows go over its first bytes; the write
+        # that fails cannot take them back, and the file keeps its length.
+        folder = temporary_folder(self)
+        path = os.path.join(folder, "other.txt")
+        before = b"".join(b"x%05d\n" % i for i in range(340000 // 7))
+        with open(path, "wb") as f:
+            f.write(before)
+        output = os.open(path, os.O_RDWR)
+        try:
+            result = self.run_limited(len(before) + 1000, output, sigxfsz=signal.SIG_IGN)
+        finally:
+            os.close(output)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, b"permittivity: cannot write the output: File too large; "
+                         b"the last row written may be incomplete\n")
+        with open(path, "rb") as written:
+            self.assertEqual(len(written.read()), len(before))
 
     def test_a_signal_at_any_moment_ends_the_rows_on_a_whole_row(self):
         # SIGINT, SIGTERM and SIGHUP at random moments of a long run through
@@ -845,6 +959,75 @@ class LostOutput(unittest.TestCase):
                     self.assertTrue(out.endswith(b"\n"), out[-100:])
                     self.assertEqual((out.count(b"\n") - 1) % 11, 0, "whole materials")
 
+    def start_long_run(self, stdout=subprocess.PIPE, preexec_fn=None):
+        """A data run of a long file on its own, its messages to a pipe."""
+        folder = temporary_folder(self)
+        materials = os.path.join(folder, "materials.txt")
+        with open(materials, "wb") as f:
+            f.write(b"".join(b"%d.5 0.1\n" % i for i in range(20000)))
+        process = subprocess.Popen(PROGRAM + ["-f", "tsv", materials], stdin=subprocess.DEVNULL,
+                                   stdout=stdout, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+        self.addCleanup(process.stderr.close)
+        return process
+
+    def test_a_signal_ends_the_rows_at_once_while_the_reader_stalls(self):
+        # The pipe is full and its reader takes nothing more: the signal ends
+        # the run on a whole row, without waiting for the reader.
+        for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signal_number):
+                process = self.start_long_run()
+                reader = process.stdout.fileno()
+                # The first block is being written once the pipe holds most of it.
+                while pipe_holds(reader) < 32768:
+                    select.select([], [], [], 0.01)
+                process.send_signal(signal_number)
+                self.assertEqual(process.wait(timeout=ANSWER_TIMEOUT), -signal_number)
+                out = process.stdout.read()
+                process.stdout.close()
+                self.assertEqual(process.stderr.read(), b"")
+                self.assertTrue(out.endswith(b"\n"), out[-100:])
+                self.assertEqual((out.count(b"\n") - 1) % 11, 0, "whole materials")
+
+    def test_a_signal_ends_the_rows_at_once_on_a_terminal_with_its_output_stopped(self):
+        # Ctrl+S at a terminal: the write waits before its first byte, and a
+        # signal, interrupting it, ends the run there.
+        controller, terminal = os.openpty()
+        self.addCleanup(os.close, controller)
+        termios.tcflow(terminal, termios.TCOOFF)
+        process = self.start_long_run(stdout=terminal)
+        os.close(terminal)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=ANSWER_TIMEOUT), -signal.SIGTERM)
+        self.assertEqual(process.stderr.read(), b"")
+
+    def test_a_signal_the_caller_ignores_stays_ignored(self):
+        # nohup: SIGHUP does not end the run, which writes every row.
+        process = self.start_long_run(
+            preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        out = process.stdout.read(100000)
+        process.send_signal(signal.SIGHUP)
+        out += process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(process.wait(timeout=ANSWER_TIMEOUT), 0)
+        self.assertEqual(out.count(b"\n"), 1 + 11 * 20000)
+
+    def test_a_signal_while_the_input_is_awaited_ends_the_run_at_once(self):
+        process = subprocess.Popen(PROGRAM + ["-f", "tsv", "--humidity=0", "-"],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        try:
+            process.stdin.write(b"2.5 0.1\n")
+            process.stdin.flush()
+            seen = read_until(process.stdout.fileno(), None,
+                              found=lambda seen: seen.count(b"\n") == 2)
+            process.send_signal(signal.SIGTERM)
+            self.assertEqual(process.wait(timeout=ANSWER_TIMEOUT), -signal.SIGTERM)
+            self.assertEqual(process.stdout.read(), b"")
+            self.assertEqual(seen.split(b"\n")[1].split(b"\t")[:4], [b"-", b"1", b"2.5", b"0.1"])
+        finally:
+            for stream in (process.stdin, process.stdout, process.stderr):
+                stream.close()
+
     def test_a_non_blocking_pipe_waits_for_its_reader(self):
         # A parent may leave O_NONBLOCK on the pipe: the program waits until
         # the reader takes more rather than fail with EAGAIN.
@@ -871,6 +1054,11 @@ class LostOutput(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr,
                          b"permittivity: cannot write the output: Bad file descriptor\n")
+
+
+def pipe_holds(fd):
+    """How many bytes wait in the pipe read by `fd`."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
 def read_until(fd, marker, seen=b"", found=None):
@@ -1335,4 +1523,4 @@ class PauseAtWindowsConsole(OnTerminal):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + TESTS_NAMED, verbosity=2)

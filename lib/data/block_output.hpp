@@ -2,6 +2,7 @@
 // a material's last row, so that what reaches the reader is whole rows.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string_view>
 
@@ -23,6 +24,12 @@ class BlockOutput {
   // Whether a person watches the rows come, who should see each material's
   // at once.
   [[nodiscard]] virtual bool at_terminal() const { return false; }
+
+  // The most bytes that one write takes whole or not at all, such as
+  // PIPE_BUF on a pipe: blocks are then given in pieces of whole rows no
+  // larger than that where the rows allow, so that the output can end
+  // between two of them. 0: blocks of any size.
+  [[nodiscard]] virtual std::size_t largest_piece() const { return 0; }
 };
 
 // A stream, flushed after each block: for tests, fuzzers and platforms

@@ -28,7 +28,8 @@ DataWriter::DataWriter(BlockOutput& out, std::ostream& err, DataFormat format,
                  : settings.decimal_comma  ? ';'
                                            : ','),
       decimal_separator_(settings.decimal_separator()),
-      quoted_when_{separator_, '"', '\r', '\n'} {
+      quoted_when_{separator_, '"', '\r', '\n'},
+      largest_piece_(out.largest_piece()) {
   std::transform(settings.humidities.begin(), settings.humidities.end(),
                  std::back_inserter(humidity_texts_), [this](double humidity) {
                    return NumberText(humidity, shortest_digits, decimal_separator_);
@@ -63,6 +64,22 @@ void DataWriter::number_field(double value, int digits) {
 void DataWriter::end_row() {
   buffer_.push_back('\n');
   row_started_ = false;
+  if (largest_piece_ != 0) {
+    row_ends_.push_back(buffer_.size());
+  }
+}
+
+// The end of the piece that starts at `start`: the most whole materials that
+// fit, else the most whole rows, else the one row, longer than a piece.
+std::size_t DataWriter::piece_end(std::size_t start) const {
+  const std::size_t limit = start + largest_piece_;
+  for (const std::vector<std::size_t>* ends : {&material_ends_, &row_ends_}) {
+    const auto after = std::upper_bound(ends->begin(), ends->end(), limit);
+    if (after != ends->begin() && *std::prev(after) > start) {
+      return *std::prev(after);
+    }
+  }
+  return *std::upper_bound(row_ends_.begin(), row_ends_.end(), start);
 }
 
 bool DataWriter::header(const std::vector<std::string>& carried_names) {
@@ -112,14 +129,21 @@ bool DataWriter::rows(std::string_view file, const Record& record) {
     number_field(n.imag(), digits);
     end_row();
   }
+  if (largest_piece_ != 0) {
+    material_ends_.push_back(buffer_.size());
+  }
   return buffer_.size() < buffer_size && !out_.at_terminal() ? !lost_ : flush();
 }
 
 bool DataWriter::flush() {
-  if (!lost_ && !buffer_.empty()) {
-    lost_ = !out_.write(buffer_, err_);
+  for (std::size_t start = 0; !lost_ && start < buffer_.size();) {
+    const std::size_t end = largest_piece_ == 0 ? buffer_.size() : piece_end(start);
+    lost_ = !out_.write(std::string_view(buffer_).substr(start, end - start), err_);
+    start = end;
   }
   buffer_.clear();
+  row_ends_.clear();
+  material_ends_.clear();
   return !lost_;
 }
 

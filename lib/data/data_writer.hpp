@@ -46,6 +46,7 @@ class DataWriter {
   void text_field(std::string_view text);
   void number_field(double value, int digits);
   void end_row();
+  [[nodiscard]] std::size_t piece_end(std::size_t start) const;
 
   BlockOutput& out_;
   std::ostream& err_;
@@ -54,6 +55,11 @@ class DataWriter {
   char decimal_separator_;
   std::string quoted_when_;  // the characters of a text field that quotes must hold
   std::string buffer_;
+  // Where the buffer's rows and materials end, for an output that takes it
+  // in pieces; kept only then.
+  std::size_t largest_piece_;
+  std::vector<std::size_t> row_ends_;
+  std::vector<std::size_t> material_ends_;
   std::string prefix_;                      // of the rows of one material
   std::vector<NumberText> humidity_texts_;  // of every row, made once
   bool row_started_ = false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "data/conversion.hpp"
+#include "data/output.hpp"
 #include "data/record_reader.hpp"
 #include "dialogue.hpp"
 #include "exit_status.hpp"
@@ -25,23 +27,42 @@ namespace {
 constexpr int standard_input = 0;
 constexpr std::string_view standard_input_name = "(standard input)";
 
-// Whether an input is the regular file that standard output writes, as in
-// `permittivity -f tsv a.txt > a.txt`: reading it would read the program's
-// own rows, or nothing where the shell emptied it first, so it is refused as
-// cat refuses it. (Windows's files have no inode numbers to compare.)
-std::optional<std::string> same_file_as_output(int descriptor) {
+// An input as messages and tables name it.
+std::string shown_name(const std::string& name) {
+  return name == "-" ? std::string(standard_input_name) : printable_text(name);
+}
+
+// Whether the input `name` (- for standard input) is the regular file that
+// standard output writes, as in `permittivity -f tsv a.txt > a.txt`, `>>`
+// or `1<>`: reading it would read the program's own rows, or nothing where
+// the shell emptied it first, and writing would change a file the program
+// was told to read. It is asked of every input before any byte is written.
+// (Windows's files have no inode numbers to compare.)
+std::optional<std::string> same_file_as_output(const std::string& name) {
 #ifdef _WIN32
-  static_cast<void>(descriptor);
+  static_cast<void>(name);
   return std::nullopt;
 #else
   struct stat input {};
   struct stat output {};
-  if (fstat(descriptor, &input) != 0 || fstat(STDOUT_FILENO, &output) != 0 ||
-      !S_ISREG(input.st_mode) || input.st_dev != output.st_dev || input.st_ino != output.st_ino) {
+  const int found = name == "-" ? fstat(standard_input, &input) : stat(name.c_str(), &input);
+  if (found != 0 || fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(input.st_mode) ||
+      input.st_dev != output.st_dev || input.st_ino != output.st_ino) {
     return std::nullopt;
   }
   return input.st_size == 0 ? "input file is output file, emptied before it could be read"
                             : "input file is output file";
+#endif
+}
+
+// Whether standard output is open: closed (>&-), the first file opened
+// would take its descriptor and be written as the output.
+bool output_is_open() {
+#ifdef _WIN32
+  return true;
+#else
+  struct stat output {};
+  return fstat(STDOUT_FILENO, &output) == 0 || errno != EBADF;
 #endif
 }
 
@@ -72,6 +93,22 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int run(const Options& options, std::ostream& out, std::ostream& err, BlockOutput& rows) {
+  if (!output_is_open()) {
+    output_lost(err, EBADF);
+    return exit_failure;
+  }
+  const std::vector<std::string> names =
+      options.files.empty() ? std::vector<std::string>{"-"} : options.files;
+  bool output_is_an_input = false;
+  for (const std::string& name : names) {
+    if (const auto same = same_file_as_output(name)) {
+      err << "permittivity: " << shown_name(name) << ": " << *same << '\n';
+      output_is_an_input = true;
+    }
+  }
+  if (output_is_an_input) {
+    return exit_failure;
+  }
   if (options.format == Format::table && options.files.empty()) {
     InputFile in(standard_input);
     return run_dialogue(in, out, err, options);
@@ -79,28 +116,22 @@ int run(const Options& options, std::ostream& out, std::ostream& err, BlockOutpu
   Conversion inputs(options.format, options, out, err, rows);
   int status = exit_ok;
   std::optional<StandardInput> standard_in;
-  for (const std::string& name :
-       options.files.empty() ? std::vector<std::string>{"-"} : options.files) {
+  for (const std::string& name : names) {
     InputResult result = InputResult::failed;
-    const bool standard = name == "-";
-    const std::string shown_name =
-        standard ? std::string(standard_input_name) : printable_text(name);
-    std::optional<InputFile> file;
-    if (!standard) {
-      file.emplace(name.c_str());
-    }
-    if (file && file->open_error() != 0) {
-      inputs.say(shown_name, {0, std::generic_category().message(file->open_error())});
-    } else if (const auto same = same_file_as_output(file ? file->descriptor() : standard_input)) {
-      inputs.say(shown_name, {0, *same});
-    } else if (file) {
-      RecordReader reader(*file, options.records);
-      result = read(inputs, *file, reader, name, shown_name);
+    const std::string shown = shown_name(name);
+    if (name != "-") {
+      InputFile file(name.c_str());
+      if (file.open_error() != 0) {
+        inputs.say(shown, {0, std::generic_category().message(file.open_error())});
+      } else {
+        RecordReader reader(file, options.records);
+        result = read(inputs, file, reader, name, shown);
+      }
     } else {
       if (!standard_in) {
         standard_in.emplace(options);
       }
-      result = read(inputs, standard_in->file, standard_in->reader, "-", shown_name);
+      result = read(inputs, standard_in->file, standard_in->reader, "-", shown);
     }
     if (result == InputResult::output_lost) {
       return exit_failure;
