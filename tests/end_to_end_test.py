@@ -14,6 +14,7 @@ import csv
 import fcntl
 import io
 import os
+import platform
 import pty
 import random
 import re
@@ -976,10 +977,7 @@ class LostOutput(unittest.TestCase):
         for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=signal_number):
                 process = self.start_long_run()
-                reader = process.stdout.fileno()
-                # The first block is being written once the pipe holds most of it.
-                while pipe_holds(reader) < 32768:
-                    select.select([], [], [], 0.01)
+                wait_until_blocked_in_write(process.pid)
                 process.send_signal(signal_number)
                 self.assertEqual(process.wait(timeout=ANSWER_TIMEOUT), -signal_number)
                 out = process.stdout.read()
@@ -996,6 +994,7 @@ class LostOutput(unittest.TestCase):
         termios.tcflow(terminal, termios.TCOOFF)
         process = self.start_long_run(stdout=terminal)
         os.close(terminal)
+        wait_until_blocked_in_write(process.pid)
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=ANSWER_TIMEOUT), -signal.SIGTERM)
         self.assertEqual(process.stderr.read(), b"")
@@ -1054,6 +1053,43 @@ class LostOutput(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr,
                          b"permittivity: cannot write the output: Bad file descriptor\n")
+        # A file read would take the closed descriptor: it is not the output.
+        with tempfile.NamedTemporaryFile(suffix=".txt") as sample:
+            sample.write(b"1 0\n")
+            sample.flush()
+            for arguments in ([], ["-f", "tsv"]):
+                with self.subTest(arguments=arguments):
+                    result = subprocess.run(PROGRAM + arguments + [sample.name],
+                                            stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                            preexec_fn=lambda: os.close(1),
+                                            timeout=ANSWER_TIMEOUT, check=False)
+                    self.assertEqual((result.returncode, result.stderr), (1, (
+                        b"permittivity: cannot write the output: Bad file descriptor\n")))
+                    sample.seek(0)
+                    self.assertEqual(sample.read(), b"1 0\n")
+
+
+# The system call write(2) by its number, as /proc/PID/syscall shows the one
+# a process is blocked in (under qemu-user, the host's).
+WRITE_SYSCALLS = {"x86_64": 1, "aarch64": 64}
+
+
+def wait_until_blocked_in_write(pid):
+    """Returns once process `pid` waits in a write: the state a signal must
+    then interrupt. Where the system does not show it, at once."""
+    number = WRITE_SYSCALLS.get(platform.machine())
+    path = "/proc/%d/syscall" % pid
+    if number is None or not os.path.exists(path):
+        return
+    deadline = time.monotonic() + ANSWER_TIMEOUT
+    while True:
+        with open(path) as syscall:
+            fields = syscall.read().split()
+        if fields and fields[0] == str(number):
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError("never blocked in a write: %r" % fields)
+        time.sleep(0.01)
 
 
 def pipe_holds(fd):
@@ -1208,14 +1244,10 @@ class KeyWaitOnTerminal(OnTerminal):
             f.write(b"1 0\n")
         left_raw = 0
         for _ in range(trials):
-            pid, terminal = pty.fork()
-            if pid == 0:
-                try:
-                    os.execvp(PROGRAM[0], PROGRAM + [sample])
-                finally:
-                    os._exit(127)
+            # The terminal's modes as the user has them, taken before the
+            # program starts: once it runs, it may have set the wait's.
+            pid, terminal, program_terminal, cooked = fork_on_own_terminal(PROGRAM + [sample])
             try:
-                cooked = termios.tcgetattr(terminal)
                 read_until(terminal, PRESS_ANY_KEY)
                 wait_for_raw_mode(terminal)
                 os.write(terminal, b"k")
@@ -1230,13 +1262,33 @@ class KeyWaitOnTerminal(OnTerminal):
                 self.assert_exited_with(status, 0)
                 left_raw += termios.tcgetattr(terminal) != cooked
             finally:
+                os.close(program_terminal)
                 os.close(terminal)
         self.assertEqual(left_raw, 0, "of %d trials" % trials)
 
     def test_a_key_that_sends_several_bytes_ends_the_wait_once(self):
+        # The up arrow's three bytes: none is left for the shell to read.
+        pid, terminal, program_terminal, cooked = fork_on_own_terminal(PROGRAM)
+        self.addCleanup(os.close, terminal)
+        self.addCleanup(os.close, program_terminal)
+        read_until(terminal, b"i*eps'':")
+        os.write(terminal, b"3 4\n")
+        read_until(terminal, PRESS_ANY_KEY)
+        wait_for_raw_mode(terminal)
+        os.write(terminal, b"\x1b[A")
+        _, status = os.waitpid(pid, 0)
+        self.assert_exited_with(status, 0)
+        self.assertEqual(termios.tcgetattr(terminal), cooked)
+        self.assertEqual(pipe_holds(program_terminal), 0, "bytes left unread")
+
+    def test_ctrl_z_is_a_key_in_a_window_of_its_own(self):
+        # No shell waits to take the terminal back: it ends the wait, with
+        # the wait line written once.
         self.start_and_reach_the_wait(b"3 4\n")
-        os.write(self.terminal, b"\x1b[A")  # the up arrow
+        os.write(self.terminal, b"\x1a")
+        seen = read_until_exit(self.terminal, self.seen)
         self.assert_exited_with(self.exit_status(), 0)
+        self.assertEqual(seen.count(PRESS_ANY_KEY), 1)
         self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
 
     def test_end_of_input_key_ends_the_wait(self):
@@ -1273,24 +1325,50 @@ class KeyWaitOnTerminal(OnTerminal):
         os.write(self.terminal, b" ")
         self.assert_exited_with(self.exit_status(), 1)
 
-    def test_a_usage_error_does_not_wait(self):
-        self.start(["--bogus"])
-        seen = read_until_exit(self.terminal)
-        self.assert_exited_with(self.exit_status(), 2)
-        self.assertIn(b'unknown option "--bogus"', seen)
-        self.assertNotIn(PRESS_ANY_KEY, seen)
-        self.assertNotIn(b"i*eps''", seen)
+    def test_help_version_usage_errors_and_rows_wait_in_a_window_of_their_own(self):
+        # xterm -e permittivity --help: the window stays until it is read.
+        sample = os.path.join(temporary_folder(self), "sample.txt")
+        with open(sample, "wb") as f:
+            f.write(b"1 0\n")
+        for arguments, shown, code in ((["--bogus"], b'unknown option "--bogus"', 2),
+                                       (["--help"], b"Exit status:", 0),
+                                       (["--version"], b"permittivity ", 0),
+                                       (["-f", "tsv", "--humidity=0", sample],
+                                        b"\t1\t0\t0\t1\t0\t0\t1\t0\r\n", 0)):
+            with self.subTest(arguments=arguments):
+                self.start(arguments)
+                seen = read_until(self.terminal, PRESS_ANY_KEY)
+                self.assertIn(shown, seen)
+                self.assertLess(seen.index(shown), seen.index(PRESS_ANY_KEY))
+                self.assertNotIn(b"i*eps'':", seen, "no prompt")
+                wait_for_raw_mode(self.terminal)
+                self.assertTrue(self.still_waiting_after(0.2), "ended without a key")
+                os.write(self.terminal, b"k")
+                self.assert_exited_with(self.exit_status(), code)
 
     def test_a_program_that_does_not_lead_the_session_does_not_wait(self):
         # sh leads the terminal's session here, as a shell at a prompt does;
-        # the command after the program keeps sh from exec'ing it.
-        self.start(command=["sh", "-c", shlex.join(PROGRAM) + '; exit "$?"'],)
-        read_until(self.terminal, b"i*eps'':")
-        os.write(self.terminal, b"1 0\n")
-        seen = read_until_exit(self.terminal)
-        self.assert_exited_with(self.exit_status(), 0)
-        self.assertTrue(seen.endswith(LAST_ROW_FOR_1_0 + b"\r\n"), seen[-200:])
-        self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
+        # the command after the program keeps sh from exec'ing it. Nor does
+        # a program that leads a session of its own, started by setsid at
+        # the shell's terminal: the terminal's session is the shell's.
+        sample = os.path.join(temporary_folder(self), "sample.txt")
+        with open(sample, "wb") as f:
+            f.write(b"1 0\n")
+        for prefix, arguments, code in (([], [], 0), ([], ["--help"], 0), ([], ["--bogus"], 2),
+                                        ([], ["-f", "tsv", sample], 0),
+                                        (["setsid", "-w"], [sample], 0)):
+            with self.subTest(prefix=prefix, arguments=arguments):
+                self.start(command=["sh", "-c", shlex.join(prefix + PROGRAM + arguments) +
+                                    '; exit "$?"'])
+                if not arguments:
+                    read_until(self.terminal, b"i*eps'':")
+                    os.write(self.terminal, b"1 0\n")
+                seen = read_until_exit(self.terminal)
+                self.assert_exited_with(self.exit_status(), code)
+                self.assertNotIn(PRESS_ANY_KEY, seen)
+                self.assertEqual(termios.tcgetattr(self.terminal), self.cooked)
+                if not arguments or prefix:
+                    self.assertTrue(seen.endswith(LAST_ROW_FOR_1_0 + b"\r\n"), seen[-200:])
 
     def test_a_file_shows_its_table_and_waits(self):
         with tempfile.NamedTemporaryFile(suffix=".txt") as sample:
@@ -1303,15 +1381,6 @@ class KeyWaitOnTerminal(OnTerminal):
             wait_for_raw_mode(self.terminal)
             os.write(self.terminal, b"k")
             self.assert_exited_with(self.exit_status(), 0)
-
-    def test_help_version_and_data_formats_do_not_wait(self):
-        for arguments in (["--help"], ["--version"], ["-f", "tsv", "/dev/null"]):
-            with self.subTest(arguments=arguments):
-                self.start(arguments)
-                deadline = time.monotonic() + ANSWER_TIMEOUT
-                while os.waitpid(self.pid, os.WNOHANG) == (0, 0):
-                    self.assertLess(time.monotonic(), deadline, "waits for a key")
-                    time.sleep(0.05)
 
 
 def read_until_exit(terminal, seen=b""):
@@ -1327,6 +1396,27 @@ def read_until_exit(terminal, seen=b""):
         if not chunk:
             return seen
         seen += chunk
+
+
+def fork_on_own_terminal(command):
+    """Starts `command` leading a session of its own on a new terminal, as a
+    window opened for it has it; returns its pid, the terminal's controlling
+    side, the program's side (kept open, to see what it left unread), and
+    the terminal's modes from before the program started."""
+    controller, program_terminal = os.openpty()
+    modes = termios.tcgetattr(program_terminal)
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(controller)
+            os.setsid()
+            fcntl.ioctl(program_terminal, termios.TIOCSCTTY, 0)
+            for descriptor in (0, 1, 2):
+                os.dup2(program_terminal, descriptor)
+            os.execvp(command[0], command)
+        finally:
+            os._exit(127)
+    return pid, controller, program_terminal, modes
 
 
 def wait_for_raw_mode(terminal, timeout=ANSWER_TIMEOUT):
@@ -1489,11 +1579,14 @@ class PauseAtWindowsConsole(OnTerminal):
         self.assert_exited_with(self.exit_status(), 0)
         self.assertNotIn(b"console_wait_check:", seen)
 
-    def test_a_usage_error_does_not_wait_at_the_console(self):
+    def test_a_usage_error_waits_in_a_console_of_its_own(self):
+        # A shortcut with a wrong option: the message stays until it is read.
         self.start(["--bogus"])
-        seen = read_until_exit(self.terminal)
+        self.seen = self.read_screen_until(b"Pressanykeytocontinue...")
+        self.assertIn(self.screen_text(b'unknown option "--bogus"'), self.screen_text(self.seen))
+        wait_for_raw_mode(self.terminal)
+        os.write(self.terminal, b"k")
         self.assert_exited_with(self.exit_status(), 2)
-        self.assertNotIn(b"Pressanykey", self.screen_text(seen))
 
     def test_piped_input_is_not_kept_waiting_at_the_console(self):
         self.start(input_bytes=b"1 0\r\n")

@@ -24,31 +24,31 @@
 
 namespace {
 
-int run_program(const std::vector<std::string>& arguments) {
+int run(const permittivity::CommandLine& command_line) {
   using permittivity::Request;
-  const permittivity::CommandLine command_line = permittivity::read_command_line(arguments);
-  // Help, version and a usage error answer at once and never wait: whoever
-  // typed them is at a prompt that stays.
   if (command_line.request != Request::run) {
     return permittivity::answer(command_line, std::cout, std::cerr);
   }
 #ifdef _WIN32
   permittivity::StreamOutput rows(std::cout, _isatty(_fileno(stdout)) != 0);
-  const int status = permittivity::run(command_line.options, std::cout, std::cerr, rows);
+  return permittivity::run(command_line.options, std::cout, std::cerr, rows);
 #else
   permittivity::DescriptorOutput rows(STDOUT_FILENO);
   std::optional<permittivity::EndOnBlockBoundaries> whole_rows_on_signals;
   if (command_line.options.format != permittivity::Format::table) {
     whole_rows_on_signals.emplace();
   }
-  const int status = permittivity::run(command_line.options, std::cout, std::cerr, rows);
+  return permittivity::run(command_line.options, std::cout, std::cerr, rows);
 #endif
-  // A console window opened for the table, by a double-click or by a file
-  // dropped on the program, stays until the table or the message has been
-  // read. The data formats are for programs, which press no keys.
-  if (command_line.options.format == permittivity::Format::table) {
-    permittivity::wait_for_key();
-  }
+}
+
+int run_program(const std::vector<std::string>& arguments) {
+  const int status = run(permittivity::read_command_line(arguments));
+  // A window opened for the program alone, by a double-click, a file dropped
+  // on it, a launcher or `xterm -e`, stays until what it shows has been
+  // read: the table, the rows, the help or a message. Wherever a shell or a
+  // program started it, its window stays anyway, and nothing waits.
+  permittivity::wait_for_key();
   return status;
 }
 

@@ -42,37 +42,12 @@ extern "C" void restore_terminal_and_resignal(int signal_number) {
   static_cast<void>(std::raise(signal_number));
 }
 
-// SIGCONT, also after a SIGSTOP that no handler sees: a shell or a debugger
-// may have set the terminal its own way meanwhile.
+// SIGCONT after a SIGSTOP, which no handler sees: a debugger may have set
+// the terminal its own way meanwhile.
 extern "C" void take_the_terminal_again(int /*signal_number*/) {
   const int saved_errno = errno;
   if (waiting != 0) {
     set_terminal(TCSANOW, waiting_terminal);
-  }
-  errno = saved_errno;
-}
-
-// Ctrl+Z: the shell gets its terminal back as the user had it while the
-// program is stopped; on `fg` the wait takes the terminal again.
-extern "C" void stop_with_terminal_restored(int /*signal_number*/) {
-  const int saved_errno = errno;
-  set_terminal(TCSANOW, saved_terminal);
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction ours {};
-  sigaction(SIGTSTP, &stop, &ours);
-  sigset_t stop_signal;
-  sigemptyset(&stop_signal);
-  sigaddset(&stop_signal, SIGTSTP);
-  // The program has one thread, and sigprocmask is safe in a signal handler.
-  sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);  // NOLINT(concurrency-mt-unsafe)
-  static_cast<void>(std::raise(SIGTSTP));           // stopped here until SIGCONT
-  sigaction(SIGTSTP, &ours, nullptr);
-  if (waiting != 0) {
-    set_terminal(TCSANOW, waiting_terminal);
-    // The shell has written its lines since; say again what we wait for.
-    static_cast<void>(write(STDOUT_FILENO, wait_line.data(), wait_line.size()));
   }
   errno = saved_errno;
 }
@@ -101,31 +76,30 @@ void wait_for_key() {
   // Only a person at a terminal can press a key; a pipe or a script is not
   // kept waiting. Nor is a shell's user: the terminal stays after the run.
   // Only a terminal opened for the program (xterm -e, a desktop launcher,
-  // ssh -t host permittivity) closes with it, and there the program leads
-  // the terminal's session.
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 || getsid(0) != getpid() ||
-      tcgetattr(STDIN_FILENO, &saved_terminal) != 0) {
+  // ssh -t host permittivity) closes with it, and its session is then the
+  // program's: a program that leads a session of its own but was started at
+  // a shell's terminal (setsid) must not take the shell's keys.
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 ||
+      tcgetsid(STDIN_FILENO) != getpid() || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) {
     return;
   }
   waiting_terminal = saved_terminal;
   waiting_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   waiting_terminal.c_cc[VMIN] = 1;
   waiting_terminal.c_cc[VTIME] = 0;
+  // No shell waits to take the terminal back from a stopped program here,
+  // and the system would not stop it: Ctrl+Z is a key like any other.
+  waiting_terminal.c_cc[VSUSP] = _POSIX_VDISABLE;
   std::cout << wait_line << std::flush;
 
   struct sigaction restoring {};
   restoring.sa_handler = restore_terminal_and_resignal;
   restoring.sa_flags = static_cast<int>(SA_RESETHAND);
   sigemptyset(&restoring.sa_mask);
-  struct sigaction stopping {};
-  stopping.sa_handler = stop_with_terminal_restored;
-  sigemptyset(&stopping.sa_mask);
   std::array<struct sigaction, signals_that_end_the_wait.size()> previous{};
   for (std::size_t i = 0; i < signals_that_end_the_wait.size(); ++i) {
     sigaction(signals_that_end_the_wait[i], &restoring, &previous[i]);
   }
-  struct sigaction previous_stop {};
-  sigaction(SIGTSTP, &stopping, &previous_stop);
   struct sigaction continuing {};
   continuing.sa_handler = take_the_terminal_again;
   sigemptyset(&continuing.sa_mask);
@@ -135,7 +109,6 @@ void wait_for_key() {
   wait_in_raw_mode();
 
   sigaction(SIGCONT, &previous_continue, nullptr);
-  sigaction(SIGTSTP, &previous_stop, nullptr);
   for (std::size_t i = 0; i < signals_that_end_the_wait.size(); ++i) {
     sigaction(signals_that_end_the_wait[i], &previous[i], nullptr);
   }
