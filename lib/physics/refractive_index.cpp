@@ -53,9 +53,9 @@ int binary_exponent(double value) {
 }
 
 // Both parts are computed within 2^-97 of their value (proved, see
-// estimated_parts); the test leaves a margin of 2^-90, 128 times that: a
+// corrected_parts); the tests leave a margin of 2^-90, 128 times that: a
 // value that clears the nearest midpoint by that much rounds to a known
-// double, whatever the rounding of the test's own sum.
+// double, whatever the rounding of the test's own sums.
 constexpr double proven_margin = 0x1p-90;
 
 struct Rounded {
@@ -63,18 +63,26 @@ struct Rounded {
   bool proven;
 };
 
+// Whether value.hi, a normal double, is the double nearest to every number
+// within proven_margin * value.hi of value.hi + value.lo (Ziv's rounding
+// test): the sum moved further from value.hi, on the side of value.lo, by
+// the margin still rounds to value.hi. Then the exact value, closer to
+// value.hi on that side, lies within the same rounding interval (and inside
+// it, as it is never a midpoint), and on the other side it lies within the
+// margin, far nearer than the closest midpoint, a quarter unit away. The
+// sum of value.lo and the margin has one sign and loses at most a unit in
+// its last place, far less than the margin's slack. Scaled by a power of
+// two, as long as the result is normal, the answer is the same.
+inline bool rounds_to_hi(DoubleDouble value) {
+  const double beyond = value.lo + std::copysign(proven_margin * value.hi, value.lo);
+  return value.hi + beyond == value.hi;
+}
+
 // Rounds value * 2^exponent, for a value near 1, to the nearest double,
 // subnormals included.
 inline Rounded round_scaled(DoubleDouble value, int exponent) {
-  const int value_exponent = binary_exponent(value.hi);
-  if (value_exponent + exponent >= -1022) {
-    // A normal result: value.hi is the candidate, half a unit in its last
-    // place from the midpoints on either side, but for the one below a power
-    // of two, which is a quarter unit away.
-    const bool power_of_two_below = value.lo < 0.0 && value.hi == power_of_two(value_exponent);
-    const double half_gap = power_of_two(value_exponent - (power_of_two_below ? 54 : 53));
-    const bool proven = std::fabs(value.lo) + (proven_margin * value.hi) < half_gap;
-    return {scaled(value.hi, exponent), proven};
+  if (binary_exponent(value.hi) + exponent >= -1022) {
+    return {scaled(value.hi, exponent), rounds_to_hi(value)};
   }
   // Below the normal range doubles are the multiples of 2^-1074: count in
   // those units, where the result is below 2^52.
@@ -98,12 +106,17 @@ struct RootParts {
   Rounded smaller;
 };
 
-// The larger and the smaller part of the root for A, B > 0. Both are scaled
-// by 4^k, exactly, so that the larger lies in [1, 4) and the root by 2^k;
-// B is scaled on its own for the quotient, so that a tiny B keeps all its
-// bits. A smaller part below 2^-450 after scaling is left out: it changes
-// |eps| and A + |eps| by less than 2^-448 of their value, and its square
-// could underflow.
+// The larger and the smaller part of the root, unrounded: L = e + c_L and
+// S = q + c_S, each a DoubleDouble.
+struct CorrectedParts {
+  DoubleDouble larger;
+  DoubleDouble smaller;
+};
+
+// The parts for alpha, beta >= 0 and n = beta / 2, each possibly times a
+// power of two of its own (see estimated_parts): alpha and beta at most 4,
+// alpha^2 + beta^2 at least 1, n in [0.5, 1), or all of them times the same
+// powers of two with every intermediate still a normal double or zero.
 //
 // The error, with u = 2^-53, step by step to first order. two_square and
 // two_product are within 4u^2 of the exact product (see double_double.hpp),
@@ -118,33 +131,34 @@ struct RootParts {
 // u^2; the Newton step leaves its quadratic term (x - m)^2 / (2m), 2u^2 for
 // |eps| and 3.1u^2 for L; the error of |eps| carries into L halved, that of
 // L into S whole. proofs/root_error_bound.g proves the whole chain with Gappa
-// for the scaled ranges here: |eps| within 2^-99 of its value, L within
-// 2^-99 and S within 2^-97, relative (interval bounds, wider than the first-
-// order sums). The final Fast2Sum of each part is exact.
-RootParts estimated_parts(double a, double b) {
-  const int top = binary_exponent(a > b ? a : b);
-  const int k = 537 - ((top + 1074) / 2);  // -floor(top / 2), without a branch
-  const double scale = power_of_two(k);
-  constexpr double negligible = 0x1p-450;
-  const auto scaled_part = [scale](double part) {
-    const double scaled_value = (part * scale) * scale;
-    return scaled_value < negligible ? 0.0 : scaled_value;
-  };
-  const double scaled_a = scaled_part(a);
-  const double scaled_b = scaled_part(b);
-  // Plain estimates first: the modulus m of alpha + i beta (the scaled
-  // parts), e of L and q of S. Each is then corrected once by its residual,
-  // formed from exact products and sums; the corrections start as soon as
-  // the estimates are known, none waits for the one before it to be added.
-  const DoubleDouble a_squared = two_square(scaled_a);
-  const DoubleDouble b_squared = two_square(scaled_b);
+// for the ranges above: |eps| within 2^-99 of its value, L within 2^-99 and
+// S within 2^-97, relative (interval bounds, wider than the first-order
+// sums). The final Fast2Sum of each part is exact. Every step is the same
+// for the ranges times powers of two, rounding included, as long as no
+// intermediate leaves the normal range: S is linear in n, and the rest
+// scales with alpha and beta.
+// c_L = L - e for L = sqrt(half_sum + m_correction / 2) and e =
+// sqrt(half_sum.hi), with reciprocal = 1 / e: the residual L^2 - e^2 over 2e.
+inline double root_correction(double e, double reciprocal, DoubleDouble half_sum,
+                              double m_correction) {
+  const DoubleDouble e_squared = two_square(e);
+  return rounded(
+      (((half_sum.hi - e_squared.hi) - e_squared.lo) + (half_sum.lo + (0.5 * m_correction))) *
+      (0.5 * reciprocal));
+}
+
+inline CorrectedParts corrected_parts(double alpha, double beta, double n) {
+  // Plain estimates first: the modulus m of alpha + i beta, e of L and q of
+  // S. Each is then corrected once by its residual, formed from exact
+  // products and sums; the corrections start as soon as the estimates are
+  // known, none waits for the one before it to be added.
+  const DoubleDouble a_squared = two_square(alpha);
+  const DoubleDouble b_squared = two_square(beta);
   const DoubleDouble squares = two_sum(a_squared.hi, b_squared.hi);
   const double m = std::sqrt(squares.hi);
-  const DoubleDouble half_sum = two_sum(0.5 * scaled_a, 0.5 * m);  // (alpha + m) / 2, exactly
+  const DoubleDouble half_sum = two_sum(0.5 * alpha, 0.5 * m);  // (alpha + m) / 2, exactly
   const double e = std::sqrt(half_sum.hi);
   const double reciprocal = 1.0 / e;
-  const int j = -binary_exponent(b);
-  const double n = 0.5 * scaled(b, j);
   const double q = rounded(n * reciprocal);
 
   // |eps| = m + c_m, from the residual alpha^2 + beta^2 - m^2.
@@ -152,19 +166,67 @@ RootParts estimated_parts(double a, double b) {
   const double m_correction = (((squares.hi - m_squared.hi) - m_squared.lo) +
                                (squares.lo + (a_squared.lo + b_squared.lo))) *
                               (0.5 / m);
-  // L = e + c_L, from the residual (alpha + |eps|) / 2 - e^2.
-  const DoubleDouble e_squared = two_square(e);
-  const double e_correction = rounded(
-      (((half_sum.hi - e_squared.hi) - e_squared.lo) + (half_sum.lo + (0.5 * m_correction))) *
-      (0.5 * reciprocal));
+  const double e_correction = root_correction(e, reciprocal, half_sum, m_correction);
   // S = q + c_S, from the residual n - q L = n - q e - q c_L.
   const DoubleDouble q_e = two_product(q, e);
   const double q_correction =
       rounded((((n - q_e.hi) - q_e.lo) - rounded(q * e_correction)) * reciprocal);
+  return {fast_two_sum(e, e_correction), fast_two_sum(q, q_correction)};
+}
 
-  const DoubleDouble larger = fast_two_sum(e, e_correction);
-  const DoubleDouble smaller = fast_two_sum(q, q_correction);
-  return {round_scaled(larger, -k), round_scaled(smaller, k - j)};
+// The larger and the smaller part of the root for A, B > 0, not both below
+// the normal range (see refractive_index_by).
+RootParts estimated_parts(double a, double b) {
+  const double top = a > b ? a : b;
+  const double bottom = a > b ? b : a;
+  if (bottom >= 0x1p-224 && top <= 0x1p224) {
+    // Most permittivities, taken as they are: every intermediate of
+    // corrected_parts is then a normal double, the parts' squares up to
+    // 2^449 and their lowest partial products down to 2^-1002, so that the
+    // result is that of the scaled parts below, scaled back.
+    const CorrectedParts parts = corrected_parts(a, b, 0.5 * b);
+    return {{parts.larger.hi, rounds_to_hi(parts.larger)},
+            {parts.smaller.hi, rounds_to_hi(parts.smaller)}};
+  }
+  // Otherwise both parts are scaled by 4^k, exactly, so that the larger lies
+  // in [1, 4) and the root by 2^k. The biased exponent E of the larger is
+  // that of a normal double, and 4^k = 2^(1024 - E - (E & 1) - 1023).
+  std::uint64_t top_bits = 0;
+  std::memcpy(&top_bits, &top, sizeof top_bits);
+  const auto biased = static_cast<int>(top_bits >> 52U);
+  const int k = (1024 - biased - (biased & 1)) / 2;
+  const double to_scale = power_of_two(2 * k);
+  const double from_scale = power_of_two(-k);
+  const double alpha = a * to_scale;
+  const double beta = b * to_scale;
+  // A part below 2^-450 after scaling changes |eps| and A + |eps| by less
+  // than 2^-448 of their value; its square could underflow.
+  constexpr double negligible = 0x1p-450;
+  if (alpha < negligible) {
+    // A far below B: L and S are sqrt(B / 2) times 1 + A / (2B) and
+    // 1 - A / (2B), less than 2^-450 apart from it, and both round as
+    // sqrt(B / 2) but within that of a midpoint. It is held as e + c_L is in
+    // corrected_parts for alpha = 0, where m is beta and c_m zero (proved on
+    // its own in proofs/root_error_bound.g, within 2^-99); 0.5 beta is exact.
+    const DoubleDouble half_beta{0.5 * beta, 0.0};
+    const double e = std::sqrt(half_beta.hi);
+    const DoubleDouble root = fast_two_sum(e, root_correction(e, 1.0 / e, half_beta, 0.0));
+    const Rounded both{root.hi * from_scale, rounds_to_hi(root)};
+    return {both, both};
+  }
+  if (beta < negligible) {
+    // B far below A: left out of |eps|, and scaled on its own for the
+    // quotient, so that it keeps all its bits.
+    const int j = -binary_exponent(b);
+    const CorrectedParts parts = corrected_parts(alpha, 0.0, 0.5 * scaled(b, j));
+    return {{parts.larger.hi * from_scale, rounds_to_hi(parts.larger)},
+            round_scaled(parts.smaller, k - j)};
+  }
+  // Here L lies in [0.7, 2) and S = n / L at or above 2^-452 before scaling
+  // back, by 2^-k with k at most 511: both normal.
+  const CorrectedParts parts = corrected_parts(alpha, beta, 0.5 * beta);
+  return {{parts.larger.hi * from_scale, rounds_to_hi(parts.larger)},
+          {parts.smaller.hi * from_scale, rounds_to_hi(parts.smaller)}};
 }
 
 // The next double up or down from a non-negative one: positive doubles are
@@ -287,6 +349,17 @@ std::complex<double> root_of_non_finite(double x, double y) {
 
 namespace detail {
 
+// Both parts below the normal range: the root of 4^64 eps, whose parts are
+// exact, is 2^64 times the root, and both parts of either root are normal
+// (L at least sqrt(max(A, B) / 2), above 2^-538, and S = B / (2L), above
+// 2^-565, as L is below 2^-510), so that 2^-64 times the nearest doubles of
+// the one are the nearest doubles of the other.
+[[gnu::noinline]] RootResult root_of_subnormal_pair(double x, double y, RootPath path) {
+  const RootResult scaled_root = refractive_index_by({x * 0x1p128, y * 0x1p128}, path);
+  return {{scaled_root.root.real() * 0x1p-64, scaled_root.root.imag() * 0x1p-64},
+          scaled_root.parts_walked};
+}
+
 RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
   const double x = eps.real();
   const double y = eps.imag();
@@ -301,6 +374,9 @@ RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
   if (b == 0.0) {
     larger = std::sqrt(a);  // correctly rounded, as IEEE square roots are
   } else {
+    if (a < 0x1p-1022 && b < 0x1p-1022) {
+      return root_of_subnormal_pair(x, y, path);
+    }
     RootParts parts = estimated_parts(a, b);
     if (path == RootPath::exact_only) {
       parts.larger.proven = false;
