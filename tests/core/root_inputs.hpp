@@ -228,4 +228,66 @@ inline std::vector<Complex> loss_tunes_subnormal_smaller(std::size_t count) {
   return inputs;
 }
 
+// Permittivities on both sides of each place where the fast path changes
+// its method, each with a part of the root next to a midpoint: d = 1 + r 2^-52
+// for an odd r below 2^10 has its root r^2 2^-107 or so below the midpoint
+// 1 + r 2^-53, from far inside the bound's margin of 2^-90 to well outside
+// it, so that some parts are walked and the others decided by the bound near
+// its limit. Times 4^p, d and 2d are eps' or eps'' next to the edges of the
+// parts taken unscaled (2^-224 and 2^224), and the other part is 2^-450 of
+// the scale, just below, at or just above what the fast path leaves out.
+inline std::vector<Complex> across_path_changes(std::size_t count) {
+  std::mt19937_64 bits(450);
+  std::uniform_int_distribution<int> small_odd(0, 511);
+  std::uniform_int_distribution<int> scaled_exponent(-200, 100);
+  std::uniform_int_distribution<int> coin(0, 1);
+  constexpr std::array<double, 3> around_one{1.0 - 0x1p-53, 1.0, 1.0 + 0x1p-52};
+  std::vector<Complex> inputs;
+  while (inputs.size() < count) {
+    const double d = 1.0 + ((2.0 * small_odd(bits) + 1.0) * 0x1p-52);
+    const int p = scaled_exponent(bits);
+    const double scale = std::ldexp(1.0, 2 * p);
+    const double negligible = std::ldexp(0x1p-450, 2 * p);
+    for (const double nudge : around_one) {
+      inputs.emplace_back(d * scale, negligible * nudge);          // eps'' left out or not
+      inputs.emplace_back(2 * negligible * nudge, 2 * d * scale);  // eps' left out or not
+    }
+    for (const int edge : {111, 112, -62, -63}) {  // the unscaled range's edges, either side
+      const double edge_scale = std::ldexp(1.0, 2 * edge);
+      inputs.emplace_back(d * edge_scale, d * edge_scale * 0x1p-100);
+      inputs.emplace_back(d * edge_scale * 0x1p-100, 2 * d * edge_scale);
+    }
+    if (coin(bits) != 0) {
+      for (Complex& eps : inputs) {
+        eps = {-eps.real(), eps.imag()};
+      }
+    }
+  }
+  inputs.resize(count);
+  return inputs;
+}
+
+// Both parts below the normal range, of any bits and signs, and pairs with
+// one part at the smallest normal double or just below it.
+inline std::vector<Complex> subnormal_pairs(std::size_t count) {
+  std::mt19937_64 bits(1022);
+  std::uniform_int_distribution<std::uint64_t> fraction(1, (std::uint64_t{1} << 52U) - 1);
+  std::uniform_int_distribution<int> coin(0, 1);
+  const auto subnormal = [&] {
+    const std::uint64_t pattern = fraction(bits) >> std::uniform_int_distribution<int>(0, 51)(bits);
+    double value = 0.0;
+    std::memcpy(&value, &pattern, sizeof value);
+    return coin(bits) != 0 ? -value : value;
+  };
+  std::vector<Complex> inputs;
+  while (inputs.size() < count) {
+    const double edge = coin(bits) != 0 ? 0x1p-1022 : std::nextafter(0x1p-1022, 0.0);
+    inputs.emplace_back(subnormal(), subnormal());
+    inputs.emplace_back(edge, subnormal());
+    inputs.emplace_back(subnormal(), -edge);
+  }
+  inputs.resize(count);
+  return inputs;
+}
+
 }  // namespace permittivity::root_inputs
