@@ -113,6 +113,16 @@ struct CorrectedParts {
   DoubleDouble smaller;
 };
 
+// c_L = L - e for L = sqrt(half_sum + m_correction / 2) and e =
+// sqrt(half_sum.hi), with reciprocal = 1 / e: the residual L^2 - e^2 over 2e.
+inline double root_correction(double e, double reciprocal, DoubleDouble half_sum,
+                              double m_correction) {
+  const DoubleDouble e_squared = two_square(e);
+  return rounded(
+      (((half_sum.hi - e_squared.hi) - e_squared.lo) + (half_sum.lo + (0.5 * m_correction))) *
+      (0.5 * reciprocal));
+}
+
 // The parts for alpha, beta >= 0 and n = beta / 2, each possibly times a
 // power of two of its own (see estimated_parts): alpha and beta at most 4,
 // alpha^2 + beta^2 at least 1, n in [0.5, 1), or all of them times the same
@@ -137,16 +147,6 @@ struct CorrectedParts {
 // for the ranges times powers of two, rounding included, as long as no
 // intermediate leaves the normal range: S is linear in n, and the rest
 // scales with alpha and beta.
-// c_L = L - e for L = sqrt(half_sum + m_correction / 2) and e =
-// sqrt(half_sum.hi), with reciprocal = 1 / e: the residual L^2 - e^2 over 2e.
-inline double root_correction(double e, double reciprocal, DoubleDouble half_sum,
-                              double m_correction) {
-  const DoubleDouble e_squared = two_square(e);
-  return rounded(
-      (((half_sum.hi - e_squared.hi) - e_squared.lo) + (half_sum.lo + (0.5 * m_correction))) *
-      (0.5 * reciprocal));
-}
-
 inline CorrectedParts corrected_parts(double alpha, double beta, double n) {
   // Plain estimates first: the modulus m of alpha + i beta, e of L and q of
   // S. Each is then corrected once by its residual, formed from exact
@@ -180,10 +180,13 @@ RootParts estimated_parts(double a, double b) {
   const double top = a > b ? a : b;
   const double bottom = a > b ? b : a;
   if (bottom >= 0x1p-224 && top <= 0x1p224) {
-    // Most permittivities, taken as they are: every intermediate of
-    // corrected_parts is then a normal double, the parts' squares up to
-    // 2^449 and their lowest partial products down to 2^-1002, so that the
-    // result is that of the scaled parts below, scaled back.
+    // Most permittivities, taken as they are. No intermediate of
+    // corrected_parts then overflows or leaves the normal range: the squares
+    // stay below 2^450, the partial products of the splits are multiples of
+    // 2^-554 (a part's lowest bit squared), and what the roundings leave is
+    // far above 2^-1022. Nor does any for the same parts scaled as below (the
+    // smaller then at least 2^-448), so that each step rounds as its scaled
+    // counterpart does: the result is theirs, scaled back.
     const CorrectedParts parts = corrected_parts(a, b, 0.5 * b);
     return {{parts.larger.hi, rounds_to_hi(parts.larger)},
             {parts.smaller.hi, rounds_to_hi(parts.smaller)}};
@@ -204,10 +207,10 @@ RootParts estimated_parts(double a, double b) {
   constexpr double negligible = 0x1p-450;
   if (alpha < negligible) {
     // A far below B: L and S are sqrt(B / 2) times 1 + A / (2B) and
-    // 1 - A / (2B), less than 2^-450 apart from it, and both round as
-    // sqrt(B / 2) but within that of a midpoint. It is held as e + c_L is in
-    // corrected_parts for alpha = 0, where m is beta and c_m zero (proved on
-    // its own in proofs/root_error_bound.g, within 2^-99); 0.5 beta is exact.
+    // 1 - A / (2B), within 2^-450 of it, so that one value held for both is
+    // within the bound for each. It is held as e + c_L is in corrected_parts
+    // for alpha = 0, where m is beta and c_m zero (proved on its own in
+    // proofs/root_error_bound.g, within 2^-99); 0.5 beta is exact.
     const DoubleDouble half_beta{0.5 * beta, 0.0};
     const double e = std::sqrt(half_beta.hi);
     const DoubleDouble root = fast_two_sum(e, root_correction(e, 1.0 / e, half_beta, 0.0));
