@@ -41,6 +41,8 @@ import numpy as np
 
 from . import _core
 
+__version__ = _core.__version__
+
 __all__ = ["refractive_index", "at_humidity", "table", "read", "BadLineWarning",
            "UnreadLinesError", "DEFAULT_HUMIDITIES", "COLUMNS"]
 
@@ -321,8 +323,9 @@ def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *, 
         name, data = _input(each)
         inputs.append(_core.Input(name, _core.printable_text(name), data))
     humidities = np.ravel(_humidities(DEFAULT_HUMIDITIES if rh is None else rh))
-    rows, said, refused = _core.convert(inputs, _columns(columns), _delimiter(delimiter),
-                                        bool(decimal_comma), [float(h) for h in humidities])
+    rows = _Rows()
+    said, refused = _core.convert(inputs, _columns(columns), _delimiter(delimiter),
+                                  bool(decimal_comma), [float(h) for h in humidities], rows.take)
     messages = [line.removeprefix("permittivity: ")
                 for line in said.decode("utf-8", "replace").splitlines()]
     if refused:
@@ -333,11 +336,50 @@ def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *, 
         # The last message counts the lines of the whole run.
         for message in messages[:-1]:
             warnings.warn(message, BadLineWarning, stacklevel=2)
-    return _parse_rows(rows)
+    return rows.frame()
+
+
+# How much of the rows' text is parsed at a time.
+_CHUNK_BYTES = 32 << 20
+
+
+class _Rows:
+    """The program's csv rows as they come, parsed a chunk at a time into one
+    frame, so that the text of a large file never stands in memory whole."""
+
+    def __init__(self):
+        self._header = None
+        self._pending = []
+        self._pending_size = 0
+        self._frames = []
+
+    def take(self, block):
+        if self._header is None:
+            end = block.index(b"\n") + 1  # the first block starts with the header
+            self._header, block = block[:end], block[end:]
+        self._pending.append(block)
+        self._pending_size += len(block)
+        if self._pending_size >= _CHUNK_BYTES:
+            self._parse()
+
+    def _parse(self):
+        if self._pending_size:
+            self._frames.append(_parse_rows(self._header + b"".join(self._pending)))
+        self._pending = []
+        self._pending_size = 0
+
+    def frame(self):
+        import pandas
+
+        self._parse()
+        if not self._frames:
+            return _parse_rows(self._header)
+        return pandas.concat(self._frames, ignore_index=True)
 
 
 def _parse_rows(rows):
-    """A DataFrame of the program's csv rows (bytes), every double exact.
+    """A DataFrame of the program's csv (bytes: a header, then rows), every
+    double exact.
 
     The carried fields stay text, as read; the program's columns are float64
     read back by the shortest-digits round trip, ``line`` an integer.

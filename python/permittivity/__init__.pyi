@@ -9,6 +9,7 @@ Doubles = Union[float, Sequence[float], npt.NDArray[np.float64], Any]  # Any: a 
 Result = Union[np.float64, npt.NDArray[np.float64]]
 Source = Union[str, bytes, os.PathLike[str], IO[str], IO[bytes]]
 
+__version__: str
 DEFAULT_HUMIDITIES: tuple[float, ...]
 COLUMNS: tuple[str, ...]
 

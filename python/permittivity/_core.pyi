@@ -1,10 +1,13 @@
 # The compiled part of the package; the package's functions check and
 # broadcast the arguments before they call these.
+from typing import Callable
+
 import numpy as np
 import numpy.typing as npt
 
 Doubles = npt.NDArray[np.float64]
 
+__version__: str
 blank_runs: str
 
 class Input:
@@ -14,5 +17,6 @@ def refractive_index(eps1: Doubles, eps2: Doubles, threads: int) -> tuple[Double
 def at_humidity(eps1: Doubles, eps2: Doubles, rh: Doubles,
                 threads: int) -> tuple[Doubles, Doubles]: ...
 def convert(inputs: list[Input], columns: list[str], delimiter: str | None, decimal_comma: bool,
-            humidities: list[float]) -> tuple[bytes, bytes, bool]: ...
+            humidities: list[float],
+            take_rows: Callable[[bytes], object]) -> tuple[bytes, bool]: ...
 def printable_text(text: bytes) -> bytes: ...

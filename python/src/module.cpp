@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "data/block_output.hpp"
@@ -62,7 +63,7 @@ void split(std::size_t count, int threads, const Work& work) {
 }
 
 std::size_t common_size(std::initializer_list<const Doubles*> arrays) {
-  const std::size_t size = static_cast<std::size_t>((*arrays.begin())->size());
+  const auto size = static_cast<std::size_t>((*arrays.begin())->size());
   for (const Doubles* array : arrays) {
     if (array->ndim() != 1 || static_cast<std::size_t>(array->size()) != size) {
       throw py::value_error("internal: flat arrays of one length expected");
@@ -111,14 +112,33 @@ std::tuple<Doubles, Doubles> at_humidity(const Doubles& eps1, const Doubles& eps
   return {eps1_out, eps2_out};
 }
 
-// The rows of a run, kept whole in memory.
-class TextOutput : public permittivity::BlockOutput {
+// The rows of a run, handed to a Python callable a block of whole materials
+// at a time, so that a large file's text never stands in memory whole. What
+// the callable raises ends the run, and is raised again after it.
+class PythonOutput : public permittivity::BlockOutput {
  public:
+  explicit PythonOutput(py::function take) : take_(std::move(take)) {}
   [[nodiscard]] bool write(std::string_view block, std::ostream& /*err*/) override {
-    text.append(block);
-    return true;
+    const py::gil_scoped_acquire locked;
+    try {
+      take_(py::bytes(block.data(), block.size()));
+      return true;
+    } catch (py::error_already_set& error) {
+      error_.emplace(std::move(error));
+      return false;
+    }
   }
-  std::string text;
+  // With the GIL.
+  void raise_what_was_raised() {
+    if (error_) {
+      error_->restore();
+      throw py::error_already_set();
+    }
+  }
+
+ private:
+  py::function take_;
+  std::optional<py::error_already_set> error_;
 };
 
 struct Input {
@@ -127,12 +147,14 @@ struct Input {
   std::string bytes;
 };
 
-// What `permittivity -f csv -d all` writes for the inputs: the rows, the
-// messages, a line each, and whether an input was refused as a whole.
-std::tuple<py::bytes, py::bytes, bool> convert(const std::vector<Input>& inputs,
-                                               const std::vector<std::string>& columns,
-                                               std::optional<char> delimiter, bool decimal_comma,
-                                               const std::vector<double>& humidities) {
+// What `permittivity -f csv -d all` writes for the inputs: the rows, to
+// `take_rows`; the messages, a line each, and whether an input was refused as
+// a whole, returned.
+std::tuple<py::bytes, bool> convert(const std::vector<Input>& inputs,
+                                    const std::vector<std::string>& columns,
+                                    std::optional<char> delimiter, bool decimal_comma,
+                                    const std::vector<double>& humidities,
+                                    const py::function& take_rows) {
   permittivity::RowSettings row_settings;
   row_settings.digits = permittivity::shortest_digits;
   row_settings.humidities = humidities;
@@ -140,7 +162,7 @@ std::tuple<py::bytes, py::bytes, bool> convert(const std::vector<Input>& inputs,
   record_settings.delimiter = delimiter;
   record_settings.decimal_comma = decimal_comma;
   record_settings.columns = columns;
-  TextOutput rows;
+  PythonOutput rows(take_rows);
   std::ostringstream out;
   std::ostringstream err;
   bool refused = false;
@@ -156,7 +178,8 @@ std::tuple<py::bytes, py::bytes, bool> convert(const std::vector<Input>& inputs,
     }
     static_cast<void>(conversion.finish());
   }
-  return {py::bytes(rows.text), py::bytes(err.str()), refused};
+  rows.raise_what_was_raised();
+  return {py::bytes(err.str()), refused};
 }
 
 }  // namespace
@@ -174,10 +197,11 @@ PYBIND11_MODULE(_core, module) {
                }),
            py::arg("data_name"), py::arg("shown_name"), py::arg("bytes"));
   module.def("convert", &convert, py::arg("inputs"), py::arg("columns"), py::arg("delimiter"),
-             py::arg("decimal_comma"), py::arg("humidities"));
+             py::arg("decimal_comma"), py::arg("humidities"), py::arg("take_rows"));
   module.def(
       "printable_text",
       [](const py::bytes& text) { return py::bytes(permittivity::printable_text(text)); },
       py::arg("text"));
   module.attr("blank_runs") = std::string(1, permittivity::blank_runs);
+  module.attr("__version__") = PERMITTIVITY_VERSION;
 }

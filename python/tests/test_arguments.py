@@ -165,3 +165,8 @@ def test_infinities_and_nan_give_csqrts_special_values(eps1, eps2, n, k):
             assert math.isnan(got)
         else:
             assert got == expected and sign_bits(got) == sign_bits(expected)
+
+
+def test_the_version_is_the_programs(program):
+    out, _, status = program(["--version"])
+    assert (status, out.decode()) == (0, "permittivity " + permittivity.__version__ + "\n")

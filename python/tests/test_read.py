@@ -122,3 +122,27 @@ def test_a_file_that_cannot_be_read_as_a_whole_is_refused(tmp_path, monkeypatch)
 def test_bad_options_are_refused_before_reading(arguments, message):
     with pytest.raises(ValueError, match=message):
         permittivity.read(io.BytesIO(b"2.5 0.1\n"), **arguments)
+
+
+def test_a_large_file_parsed_in_chunks_gives_the_frame_of_one(tmp_path, monkeypatch):
+    lines = [b"s%d,%d.25,0.%d" % (i, i % 90, i) for i in range(3000)]
+    lines[1234] = b"s1234,NaN,1"
+    path = tmp_path / "large.csv"
+    path.write_bytes(b"\n".join(lines) + b"\n")
+    with pytest.warns(permittivity.BadLineWarning, match=":1235: eps' is not a number"):
+        whole = permittivity.read(str(path), rh=[0.0, 50.0])
+    monkeypatch.setattr(permittivity, "_CHUNK_BYTES", 1000)
+    with pytest.warns(permittivity.BadLineWarning):
+        chunked = permittivity.read(str(path), rh=[0.0, 50.0])
+    assert len(whole) == 2 * 2999
+    assert_same_frame(chunked, whole)
+    assert list(chunked.index) == list(range(len(whole)))
+
+
+def test_what_the_rows_consumer_raises_ends_the_run_and_is_raised(monkeypatch):
+    def take(self, block):
+        raise MemoryError("no room for the rows")
+
+    monkeypatch.setattr(permittivity._Rows, "take", take)
+    with pytest.raises(MemoryError, match="no room for the rows"):
+        permittivity.read(io.BytesIO(b"2.5 0.1\n"))
