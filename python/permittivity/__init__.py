@@ -43,7 +43,7 @@ from . import _core
 
 __version__ = _core.__version__
 
-__all__ = ["refractive_index", "at_humidity", "table", "read", "BadLineWarning",
+__all__ = ["refractive_index", "at_humidity", "table", "read", "LineWarning",
            "UnreadLinesError", "DEFAULT_HUMIDITIES", "COLUMNS"]
 
 #: The program's humidities, in percent: 0, 10, ..., 100.
@@ -54,14 +54,17 @@ DEFAULT_HUMIDITIES = tuple(float(h) for h in range(0, 101, 10))
 COLUMNS = ("eps1_0", "eps2_0", "rh", "eps1", "eps2", "tan_delta", "n", "k")
 
 
-class BadLineWarning(UserWarning):
-    """A line of a measurement file that could not be read; the others are."""
+class LineWarning(UserWarning):
+    """The program's message about the lines of a measurement file: one that
+    could not be read (the others are), a value taken as it is (eps'' below
+    0), or their count."""
 
 
 class UnreadLinesError(ValueError):
     """Lines of a measurement file could not be read (``read`` with ``errors="raise"``).
 
-    ``messages`` holds the program's message for each, as ``file:line: what``.
+    ``messages`` holds the program's messages, as ``file:line: what`` for a
+    line, then their counts.
     """
 
     def __init__(self, messages):
@@ -251,24 +254,22 @@ def _delimiter(delimiter):
 
 
 def _columns(columns):
-    if columns is None:
-        return []
-    chosen = []
-    for column in columns.split(",") if isinstance(columns, str) else columns:
-        if isinstance(column, (int, np.integer)) and not isinstance(column, bool) and column >= 1:
-            chosen.append(str(int(column)))
-        elif isinstance(column, str) and column and not column.isdigit():
-            chosen.append(column)
-        elif isinstance(column, str) and column.isdigit() and int(column) >= 1:
-            chosen.append(str(int(column)))
-        else:
-            chosen = None
-            break
-    if chosen is None or len(chosen) != 2 or chosen[0] == chosen[1]:
-        raise ValueError(f"columns {columns!r} is not two columns; expected the fields of eps' "
-                         f"and eps'', by number from 1 or by the header's names, such as "
-                         f"(3, 4) or (\"e'\", \"e''\")")
-    return chosen
+    """The choice of eps' and eps'' as the program's --columns=A,B reads it."""
+    if columns is None or isinstance(columns, str):
+        return columns
+    parts = [str(int(column)) if isinstance(column, (int, np.integer)) and
+             not isinstance(column, (bool, np.bool_)) else column for column in columns]
+    if not all(isinstance(part, str) and "," not in part for part in parts):
+        raise ValueError(f"columns {columns!r} is not two columns; expected two fields by "
+                         f"number from 1 or by name (a name without a comma), such as (3, 4) "
+                         f"or (\"e'\", \"e''\")")
+    return ",".join(parts)
+
+
+def _skip(skip):
+    if isinstance(skip, (bool, np.bool_)) or not isinstance(skip, (int, np.integer)) or skip < 0:
+        raise ValueError(f"skip must be a number of lines, 0 or more, not {skip!r}")
+    return int(skip)
 
 
 def _input(source):
@@ -287,7 +288,8 @@ def _input(source):
     return name, data
 
 
-def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *, errors="warn"):
+def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *,
+         decimal_point=False, skip=0, errors="warn"):
     """The rows of ``permittivity -f csv`` for measurement files: a pandas DataFrame.
 
     ``source`` is a path, an open file (text or binary), or a list of them,
@@ -296,9 +298,11 @@ def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *, 
     of blanks) or by ``delimiter`` (one character, "tab" or "space"), a first
     line without a number being a header, eps' and eps'' found by the
     header's names or the line's numbers or given by ``columns`` (two fields,
-    by number from 1 or by name, such as ``(3, 4)`` or ``"3,4"``), numbers
-    such as 2,5 with ``decimal_comma=True``. ``rh`` gives the humidities in
-    percent (default 0, 10, ..., 100).
+    by number from 1 or by name, such as ``(3, 4)`` or ``"3,4"``; the second
+    as ``"tan:B"`` for a loss tangent, ``"-B"`` to negate it), numbers such as
+    2,5 with ``decimal_comma=True`` (and 1.250 as 1.25 between semicolons with
+    ``decimal_point=True``), the first ``skip`` lines of every file no part of
+    it. ``rh`` gives the humidities in percent (default 0, 10, ..., 100).
 
     The frame has the program's columns: ``file`` (the path as given, ``-``
     for a file object without a name), ``line``, the carried fields (as text,
@@ -306,11 +310,12 @@ def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *, 
     ``eps2_0``, ``rh``, ``eps1``, ``eps2``, ``tan_delta``, ``n``, ``k`` as
     float64 with the very bits of the program's output.
 
-    A line that cannot be read costs that line only: with ``errors="warn"``
-    each gives a ``BadLineWarning`` with the program's message (file, line and
-    what is wrong; past 20 in one file, their count), with ``errors="raise"``
-    an ``UnreadLinesError`` lists them all. A file that cannot be read as a
-    whole (its layout cannot be told, or its carried fields differ from the
+    A line that cannot be read costs that line only. Each of the program's
+    messages (file, line and what is wrong, past a number of them their
+    count; eps'' below 0, taken as it is; the run's counts) is a
+    ``LineWarning``; with ``errors="raise"``, where a line could not be read,
+    an ``UnreadLinesError`` lists them instead. A file that cannot be read as
+    a whole (its layout cannot be told, or its carried fields differ from the
     first file's) raises ValueError either way.
     """
     import pandas
@@ -323,19 +328,26 @@ def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *, 
         name, data = _input(each)
         inputs.append(_core.Input(name, _core.printable_text(name), data))
     humidities = np.ravel(_humidities(DEFAULT_HUMIDITIES if rh is None else rh))
+    settings = _core.ReadSettings()
+    settings.columns = _columns(columns)
+    settings.delimiter = _delimiter(delimiter)
+    settings.decimal_comma = bool(decimal_comma)
+    settings.decimal_point = bool(decimal_point)
+    settings.skip = _skip(skip)
+    if settings.decimal_comma and settings.decimal_point:
+        raise ValueError("decimal_comma and decimal_point: the files' numbers have one decimal "
+                         "separator; give the one they have")
     rows = _Rows()
-    said, refused = _core.convert(inputs, _columns(columns), _delimiter(delimiter),
-                                  bool(decimal_comma), [float(h) for h in humidities], rows.take)
+    said, refused, all_read = _core.convert(inputs, settings, [float(h) for h in humidities],
+                                            rows.take)
     messages = [line.removeprefix("permittivity: ")
                 for line in said.decode("utf-8", "replace").splitlines()]
     if refused:
         raise ValueError("\n".join(messages))
-    if messages:
-        if errors == "raise":
-            raise UnreadLinesError(messages)
-        # The last message counts the lines of the whole run.
-        for message in messages[:-1]:
-            warnings.warn(message, BadLineWarning, stacklevel=2)
+    if errors == "raise" and not all_read:
+        raise UnreadLinesError(messages)
+    for message in messages:
+        warnings.warn(message, LineWarning, stacklevel=2)
     return rows.frame()
 
 

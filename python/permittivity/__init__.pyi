@@ -13,7 +13,7 @@ __version__: str
 DEFAULT_HUMIDITIES: tuple[float, ...]
 COLUMNS: tuple[str, ...]
 
-class BadLineWarning(UserWarning): ...
+class LineWarning(UserWarning): ...
 
 class UnreadLinesError(ValueError):
     messages: list[str]
@@ -26,4 +26,5 @@ def table(eps1: Doubles, eps2: Doubles, rh: Doubles | None = None, *,
           threads: int = 1) -> Any: ...  # a pandas DataFrame, or a dict of arrays without pandas
 def read(source: Source | Sequence[Source], columns: str | Sequence[int | str] | None = None,
          delimiter: str | None = None, decimal_comma: bool = False, rh: Doubles | None = None, *,
+         decimal_point: bool = False, skip: int = 0,
          errors: Literal["warn", "raise"] = "warn") -> Any: ...  # a pandas DataFrame

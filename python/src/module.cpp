@@ -147,39 +147,59 @@ struct Input {
   std::string bytes;
 };
 
+// How the inputs are read: RecordSettings from the package's arguments.
+struct ReadSettings {
+  std::optional<std::string> columns;  // as --columns=A,B has them
+  std::optional<char> delimiter;
+  bool decimal_comma = false;
+  bool decimal_point = false;
+  std::size_t skip = 0;
+};
+
+permittivity::RecordSettings record_settings(const ReadSettings& read) {
+  permittivity::RecordSettings settings;
+  if (read.columns) {
+    if (const auto wrong = permittivity::read_column_choice(*read.columns, settings.columns)) {
+      throw py::value_error(*wrong);
+    }
+  }
+  settings.delimiter = read.delimiter;
+  settings.decimal_comma = read.decimal_comma;
+  settings.decimal_point = read.decimal_point;
+  settings.skip = read.skip;
+  return settings;
+}
+
 // What `permittivity -f csv -d all` writes for the inputs: the rows, to
-// `take_rows`; the messages, a line each, and whether an input was refused as
-// a whole, returned.
-std::tuple<py::bytes, bool> convert(const std::vector<Input>& inputs,
-                                    const std::vector<std::string>& columns,
-                                    std::optional<char> delimiter, bool decimal_comma,
-                                    const std::vector<double>& humidities,
-                                    const py::function& take_rows) {
+// `take_rows`; returned, the messages, a line each, whether an input was
+// refused as a whole, and whether every line was read.
+std::tuple<py::bytes, bool, bool> convert(const std::vector<Input>& inputs,
+                                          const ReadSettings& read,
+                                          const std::vector<double>& humidities,
+                                          const py::function& take_rows) {
+  const permittivity::RecordSettings settings = record_settings(read);
   permittivity::RowSettings row_settings;
   row_settings.digits = permittivity::shortest_digits;
   row_settings.humidities = humidities;
-  permittivity::RecordSettings record_settings;
-  record_settings.delimiter = delimiter;
-  record_settings.decimal_comma = decimal_comma;
-  record_settings.columns = columns;
   PythonOutput rows(take_rows);
   std::ostringstream out;
   std::ostringstream err;
   bool refused = false;
+  bool all_read = false;
   {
     const py::gil_scoped_release unlocked;
     permittivity::Conversion conversion(permittivity::Format::csv, row_settings, out, err, rows);
     for (const Input& input : inputs) {
       std::istringstream in(input.bytes);
-      permittivity::RecordReader reader(in, record_settings);
+      permittivity::RecordReader reader(in, settings);
       refused = conversion.read(reader, input.data_name, input.shown_name) !=
                     permittivity::InputResult::done ||
                 refused;
     }
-    static_cast<void>(conversion.finish());
+    all_read = conversion.finish();
   }
   rows.raise_what_was_raised();
-  return {py::bytes(err.str()), refused};
+  return {py::bytes(err.str()), refused, all_read};
 }
 
 }  // namespace
@@ -196,8 +216,15 @@ PYBIND11_MODULE(_core, module) {
                  return Input{data_name, shown_name, bytes};
                }),
            py::arg("data_name"), py::arg("shown_name"), py::arg("bytes"));
-  module.def("convert", &convert, py::arg("inputs"), py::arg("columns"), py::arg("delimiter"),
-             py::arg("decimal_comma"), py::arg("humidities"), py::arg("take_rows"));
+  py::class_<ReadSettings>(module, "ReadSettings")
+      .def(py::init<>())
+      .def_readwrite("columns", &ReadSettings::columns)
+      .def_readwrite("delimiter", &ReadSettings::delimiter)
+      .def_readwrite("decimal_comma", &ReadSettings::decimal_comma)
+      .def_readwrite("decimal_point", &ReadSettings::decimal_point)
+      .def_readwrite("skip", &ReadSettings::skip);
+  module.def("convert", &convert, py::arg("inputs"), py::arg("settings"), py::arg("humidities"),
+             py::arg("take_rows"));
   module.def(
       "printable_text",
       [](const py::bytes& text) { return py::bytes(permittivity::printable_text(text)); },

@@ -32,6 +32,14 @@ FILES = [
      ["-c", "real,loss"], []),
     ("pipes", b"a|2.5|0.1\nb|1e-320|-0\n", {"delimiter": "|"}, ["-t", "|"], []),
     ("humidities", b"2.5 0.1\n", {"rh": [32.8, 0.0, 100.0]}, ["--humidity=32.8,0,100"], []),
+    ("gain_medium", b"2.5 -0.1\n3 -1\n", {}, [], [
+        ":1: eps'' is below 0 (-0.1) and is taken as it is, a gain medium's; if the field is "
+        "Im(eps) = -eps'', negate it with --columns=1,-2"]),
+    ("negated_and_skipped", b"made by VNA 3\n1e9 2.5 -0.1\n", {"columns": (2, "-3"), "skip": 1},
+     ["--columns=2,-3", "--skip=1"], []),
+    ("loss_tangent", b"Dk Df\n2.5 0.04\n", {"columns": "Dk,tan:Df"}, ["--columns=Dk,tan:Df"],
+     []),
+    ("thousands_as_decimals", b"a;1.250;0.1\n", {"decimal_point": True}, ["--decimal-point"], []),
     ("many_bad_lines", b"1 0\n" + b"x 1\n" * 23 + b"3 4\n", {}, [],
      [":%d: eps' is not a number: \"x\"%s" % (line, NUMBER) for line in range(2, 22)] +
      [": 3 lines more could not be read"]),
@@ -74,14 +82,16 @@ def test_read_gives_the_frame_of_the_programs_csv(program, tmp_path, monkeypatch
         frame = permittivity.read(name + ".txt", **arguments)
     assert_same_frame(frame, program_frame(out, arguments.get("decimal_comma", False)))
     expected = [name + ".txt" + message for message in messages]
-    assert [str(warning.message) for warning in said] == expected
-    assert all(warning.category is permittivity.BadLineWarning for warning in said)
-    assert err.decode().splitlines()[:len(expected)] == ["permittivity: " + m for m in expected]
-    assert status == (1 if messages else 0)
-    if messages:
+    said_by_program = [line.removeprefix("permittivity: ") for line in err.decode().splitlines()]
+    assert said_by_program[:len(expected)] == expected
+    assert [str(warning.message) for warning in said] == said_by_program
+    assert all(warning.category is permittivity.LineWarning for warning in said)
+    unread = any("could not be read" in line for line in said_by_program)
+    assert status == (1 if unread else 0)
+    if unread:
         with pytest.raises(permittivity.UnreadLinesError) as refused:
             permittivity.read(name + ".txt", errors="raise", **arguments)
-        assert refused.value.messages[:-1] == expected
+        assert refused.value.messages == said_by_program
 
 
 def test_files_and_open_files_are_read_in_turn(program, tmp_path, monkeypatch):
@@ -111,11 +121,15 @@ def test_a_file_that_cannot_be_read_as_a_whole_is_refused(tmp_path, monkeypatch)
 
 
 @pytest.mark.parametrize("arguments, message", [
-    ({"columns": (3,)}, r"^columns \(3,\) is not two columns"),
-    ({"columns": (0, 1)}, r"^columns \(0, 1\) is not two columns"),
-    ({"columns": "a,a"}, r"^columns 'a,a' is not two columns"),
+    ({"columns": (3,)}, r'^--columns: "3" is not two columns; expected the fields of eps'),
+    ({"columns": (0, 1)}, r'^--columns: "0,1" is not two columns'),
+    ({"columns": "a,A"}, r'^--columns: "a,A" names one field twice'),
+    ({"columns": ("a,b", "c")}, r"^columns \('a,b', 'c'\) is not two columns; expected two "
+                                r"fields by number from 1 or by name \(a name without a comma\)"),
     ({"delimiter": "ab"}, r"^delimiter 'ab' is not a delimiter"),
     ({"delimiter": "."}, r"^delimiter '\.' is not a delimiter"),
+    ({"skip": -1}, r"^skip must be a number of lines, 0 or more, not -1"),
+    ({"decimal_comma": True, "decimal_point": True}, r"^decimal_comma and decimal_point: "),
     ({"errors": "ignore"}, r"^errors must be 'warn' or 'raise'"),
     ({"rh": [120.0]}, r"^rh holds 120\.0"),
 ])
@@ -129,10 +143,10 @@ def test_a_large_file_parsed_in_chunks_gives_the_frame_of_one(tmp_path, monkeypa
     lines[1234] = b"s1234,NaN,1"
     path = tmp_path / "large.csv"
     path.write_bytes(b"\n".join(lines) + b"\n")
-    with pytest.warns(permittivity.BadLineWarning, match=":1235: eps' is not a number"):
+    with pytest.warns(permittivity.LineWarning, match=":1235: eps' is not a number"):
         whole = permittivity.read(str(path), rh=[0.0, 50.0])
     monkeypatch.setattr(permittivity, "_CHUNK_BYTES", 1000)
-    with pytest.warns(permittivity.BadLineWarning):
+    with pytest.warns(permittivity.LineWarning):
         chunked = permittivity.read(str(path), rh=[0.0, 50.0])
     assert len(whole) == 2 * 2999
     assert_same_frame(chunked, whole)
