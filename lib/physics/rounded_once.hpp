@@ -19,10 +19,10 @@
 #error \
     "permittivity: doubles are evaluated in wider registers here (FLT_EVAL_METHOD is not 0), \
 which breaks the correctly rounded root; on 32-bit x86 build with -msse2 -mfpmath=sse"
-#elif defined(__FAST_MATH__)
+#elif defined(__FAST_MATH__) || defined(_M_FP_FAST)
 #error \
-    "permittivity: -ffast-math reorders and fuses the arithmetic that the root's rounding \
-rests on; build without it"
+    "permittivity: -ffast-math (or MSVC's /fp:fast) reorders and fuses the arithmetic that \
+the root's rounding rests on; build without it"
 #elif defined(__ASSOCIATIVE_MATH__)
 #error \
     "permittivity: -fassociative-math (a part of -funsafe-math-optimizations) regroups sums, \
