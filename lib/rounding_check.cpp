@@ -16,9 +16,11 @@
 #include <initializer_list>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "physics/humidity_model.hpp"
 #include "physics/rounded_once.hpp"
+#include "text/humidity_list.hpp"
 #include "text/number_text.hpp"
 
 namespace {
@@ -179,6 +181,12 @@ void check_the_texts(Check& check) {
   check.expect("4.9e-324 read", read_number_text("4.9e-324").value, min_subnormal);
   check.expect("2.2250738585072011e-308 read", read_number_text("2.2250738585072011e-308").value,
                0x0.fffffffffffffp-1022);
+  const std::vector<double> humidities =
+      permittivity::read_humidity_list("0:0.3:0.1,75.3").humidities;
+  const bool all_read = humidities.size() == 5;
+  check.expect("0.1 % as a humidity", all_read ? humidities[1] : nan, 0x1.999999999999ap-4);
+  check.expect("0.3 % as a humidity", all_read ? humidities[3] : nan, 0x1.3333333333333p-2);
+  check.expect("75.3 % as a humidity", all_read ? humidities[4] : nan, 0x1.2d33333333333p+6);
   check.expect_text("NaN written", NumberText(nan, shortest_digits), "nan");
   check.expect_text("-0 written", NumberText(-0.0, shortest_digits), "-0");
   check.expect_text("infinity written", NumberText(inf, shortest_digits), "inf");
