@@ -176,6 +176,20 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(run(b"", [spelling]), (0, out, b""), spelling)
         self.assertEqual(b"/?" in out, ON_WINDOWS, "the help shows this platform's spellings")
 
+    def test_the_longest_range_of_humidities_is_taken(self):
+        status, out, err = run(b"2.5 0.1\n", ["-f", "tsv", "--humidity=0:100:0.01"])
+        self.assertEqual((status, err), (0, b""))
+        rows = csv_rows(out, "tsv")
+        self.assertEqual(len(rows), 1 + 10001)
+        self.assertEqual([rows[1][4], rows[2][4], rows[-1][4]], ["0", "0.01", "100"])
+
+    def test_the_echo_keeps_six_digits_where_the_table_has_fewer(self):
+        # sqrt(0.123456) = 0.35136...
+        status, out, err = run(b"0.123456 0\n", ["-d", "3"])
+        self.assertEqual((status, err), (0, b""))
+        self.assertIn(b"\neps = 0.123456 - i * 0\n", out)
+        self.assertIn(b"\n0\t\t0.123\t0\t\t0.351\t0\n", out)
+
     def test_version(self):
         self.assertEqual(run(b"", ["--version"]),
                          (0, b"permittivity " + os.environ["PERMITTIVITY_VERSION"].encode() +
@@ -206,6 +220,13 @@ class CommandLine(unittest.TestCase):
                  b'tangent (--columns="Dk,tan:Df"), as -B to negate it'),
                 (["-c", "a,A"], b'--columns: "a,A" names one field twice; eps\' and eps\'\' are '
                  b'two fields'),
+                (["--humidity=1.2.3"], b'--humidity: "1.2.3": "1.2.3" is not a number' + humidities),
+                # Far beyond 100, and beyond 2^64 millionths: never wrapped.
+                (["--humidity=18446744073759.551616"],
+                 b'--humidity: "18446744073759.551616": 18446744073759.551616 is above 100' +
+                 humidities),
+                (["--delimiter=e"], b'--delimiter: "e" is not a delimiter; expected one character '
+                 b'such as , or ; or |, tab or space'),
                 (["--decimal-point", "--decimal-comma"],
                  b"--decimal-point and --decimal-comma: the input's numbers have one decimal "
                  b"separator; give one of them (--decimal-comma=out writes decimal commas for "
@@ -476,6 +497,17 @@ class DataFormats(WithFiles):
                                  b": the input is UTF-16 text (" + order +
                                  b"-endian); save it as UTF-8 or ANSI text\n")
 
+    def test_utf16_without_a_mark_is_refused_once_on_standard_input(self):
+        # By its 0 bytes; and standard input named again does not read on
+        # in the middle of what was refused.
+        for text, order in (("2.5 0.1\n3 4\n".encode("utf-16-le"), b"little"),
+                            ("2.5 0.1\n3 4\n".encode("utf-16-be"), b"big")):
+            with self.subTest(order=order):
+                status, out, err = run(text, ["-f", "tsv", "-", "-"])
+                self.assertEqual((status, out.count(b"\n")), (1, 1))
+                self.assertEqual(err, b"permittivity: (standard input): the input is UTF-16 text ("
+                                 + order + b"-endian); save it as UTF-8 or ANSI text\n")
+
     def test_a_control_z_in_a_file_is_a_bad_line_not_its_end(self):
         # Files are read as bytes, on Windows too, where text mode would stop
         # at Ctrl+Z without a word.
@@ -688,6 +720,35 @@ class MeasurementFiles(WithFiles):
                 expected = [b"permittivity: " + (path.encode() if m.startswith(b":") else b"") + m
                             for m in messages]
                 self.assertEqual(err.split(b"\n")[:-1], expected)
+
+    def test_a_carried_field_with_an_escape_is_shown_escaped_before_its_table(self):
+        sample = self.file("esc.txt", b"A\x1b[2J\t2.5\t0.1\n")
+        status, out, err = run(None, [sample], stdin=subprocess.DEVNULL)
+        self.assertEqual((status, err), (0, b""))
+        self.assertTrue(out.startswith(sample.encode() + b":1: A\\x1b[2J\n"), out)
+        self.assertNotIn(b"\x1b", out)
+
+    @unittest.skipIf(ON_WINDOWS, "needs /dev/null")
+    def test_dev_null_is_no_input_that_is_the_output(self):
+        with open(os.devnull, "wb") as null:
+            process = subprocess.run(PROGRAM + ["-f", "tsv", os.devnull], stdin=subprocess.DEVNULL,
+                                     stdout=null, stderr=subprocess.PIPE, check=False)
+        self.assertEqual((process.returncode, process.stderr), (0, b""))
+
+    def test_a_run_of_more_than_a_hundred_bad_lines_shows_a_hundred(self):
+        # 50 files of 21 bad lines each: 100 messages, then a count for each
+        # file and one for the run.
+        names = [self.file("f%02d.txt" % i, b"x 1\n" * 21) for i in range(50)]
+        status, out, err = run(None, ["-f", "tsv"] + names, stdin=subprocess.DEVNULL)
+        lines = err.split(b"\n")[:-1]
+        self.assertEqual(status, 1)
+        self.assertEqual(len(lines), 100 + 50 + 1)
+        self.assertEqual(lines[103:106], [
+            b"permittivity: " + names[4].encode() + b":20: eps' is not a number: \"x\"" +
+            self.NUMBER,
+            b"permittivity: " + names[4].encode() + b": 1 line more could not be read",
+            b"permittivity: " + names[5].encode() + b": 21 lines could not be read"])
+        self.assertEqual(lines[-1], b"permittivity: 1050 lines could not be read")
 
     def test_a_bad_value_in_a_long_file_costs_its_line_only(self):
         lines = [b"%d.5 0.1" % i for i in range(10000)]

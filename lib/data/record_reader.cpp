@@ -36,15 +36,25 @@ bool is_digits(std::string_view text) {
   return !text.empty() && skip_digits(text, 0) == text.size();
 }
 
+// Whether two words are the same without regard to the case of ASCII
+// letters.
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return ascii_lower(x) == ascii_lower(y);
+         });
+}
+
+// The words by which C libraries write a number that is not finite.
+constexpr std::array<std::string_view, 3> special_numbers{"nan", "inf", "infinity"};
+
 // Written as a number, whatever its value: digits with full stops or
 // commas and an exponent (1e999, 1.234,5), or nan and inf as C libraries
 // write them. A header holds none: a typo on line 1 is a bad line.
 bool written_as_number(std::string_view field) {
   std::size_t pos = skip_sign(field, 0);
-  std::string word;
-  std::transform(field.begin() + static_cast<std::ptrdiff_t>(pos), field.end(),
-                 std::back_inserter(word), ascii_lower);
-  if (word == "nan" || word == "inf" || word == "infinity") {
+  const std::string_view word = field.substr(pos);
+  if (std::any_of(special_numbers.begin(), special_numbers.end(),
+                  [word](std::string_view special) { return same_letters(word, special); })) {
     return true;
   }
   std::size_t digits = 0;
@@ -694,9 +704,11 @@ bool RecordReader::take_delimiter(const std::string& line, RecordProblem& proble
 // that is no material (the header, a units row under it).
 std::optional<RecordStatus> RecordReader::laid_out(std::vector<std::string>& fields,
                                                    bool quote_inside, RecordProblem& problem) {
-  const bool any_number = std::any_of(fields.begin(), fields.end(), [](const std::string& field) {
-    return written_as_number(field);
-  });
+  // Asked of the first lines only: the others are data.
+  const auto any_number = [&fields] {
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const std::string& field) { return written_as_number(field); });
+  };
   if (field_count_ == 0) {
     // A separator after the last field of the first line and of those
     // after it adds no field.
@@ -705,7 +717,7 @@ std::optional<RecordStatus> RecordReader::laid_out(std::vector<std::string>& fie
       fields.pop_back();
     }
     field_count_ = fields.size();
-    if (!any_number) {
+    if (!any_number()) {
       const RecordStatus header = take_header(fields, problem);
       return header == RecordStatus::record ? std::nullopt : std::optional(header);
     }
@@ -719,7 +731,7 @@ std::optional<RecordStatus> RecordReader::laid_out(std::vector<std::string>& fie
     if (trailing_separator_ && fields.size() == field_count_ + 1 && fields.back().empty()) {
       fields.pop_back();
     }
-    if (std::exchange(after_header_, false) && !any_number) {
+    if (std::exchange(after_header_, false) && !any_number()) {
       return std::nullopt;  // a units row: Hz;;; or ,-,-,
     }
     if (fields.size() != field_count_) {

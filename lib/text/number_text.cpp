@@ -172,7 +172,12 @@ Utf8Sequence utf8_sequence(std::string_view text) {
   if (lead < 0x80) {
     return {1, lead};
   }
-  const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+  // F8 to FF lead no sequence (F8 to FC once led five and six bytes).
+  const std::size_t length = lead >= 0xf8   ? 0
+                             : lead >= 0xf0 ? 4
+                             : lead >= 0xe0 ? 3
+                             : lead >= 0xc0 ? 2
+                                            : 0;
   if (length == 0 || length > text.size()) {
     return {0, 0};
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "failing_input.hpp"
+
 #include <cerrno>
 #include <cmath>
 #include <initializer_list>
@@ -341,6 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ExcerptCase{"\x9b\xff", "\\x9b\\xff"}, ExcerptCase{"\xc0\xaf", "\\xc0\\xaf"},
                     ExcerptCase{"\xed\xa0\x80", "\\xed\\xa0\\x80"},
                     ExcerptCase{"\xe2\x82", "\\xe2\\x82"},
+                    // F8 to FC led the five- and six-byte forms UTF-8 no longer has.
+                    ExcerptCase{"\xf9\x80\x80\x80", "\\xf9\\x80\\x80\\x80"},
+                    ExcerptCase{"\xfc\x80\x80\x80\x80", "\\xfc\\x80\\x80\\x80\\x80"},
                     // Bidirectional overrides and invisible characters too.
                     ExcerptCase{"a\xe2\x80\xaetxt.exe", "a\\xe2\\x80\\xaetxt.exe"},
                     ExcerptCase{"\xe2\x80\x8b\xef\xbb\xbf", "\\xe2\\x80\\x8b\\xef\\xbb\\xbf"},
@@ -356,40 +361,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace permittivity {
 namespace {
-
-// Gives `text`, then fails as a device that went away does: the stream goes
-// bad with the reason in errno, as InputFile does.
-class FailingInput : public std::istream {
- public:
-  explicit FailingInput(std::string text) : std::istream(nullptr), buffer_(*this, std::move(text)) {
-    rdbuf(&buffer_);
-  }
-
- private:
-  class Buffer : public std::streambuf {
-   public:
-    Buffer(FailingInput& stream, std::string text) : stream_(stream), text_(std::move(text)) {}
-
-   protected:
-    int_type underflow() override {
-      if (given_) {
-        stream_.setstate(std::ios_base::badbit);
-        errno = EIO;
-        return traits_type::eof();
-      }
-      given_ = true;
-      setg(text_.data(), text_.data(), text_.data() + text_.size());
-      return traits_type::to_int_type(text_[0]);
-    }
-
-   private:
-    FailingInput& stream_;
-    std::string text_;
-    bool given_ = false;
-  };
-
-  Buffer buffer_;
-};
 
 class ReadFirstNumberFailing : public testing::TestWithParam<std::string> {};
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "failing_input.hpp"
+
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -701,6 +704,37 @@ TEST(ReadRecords, ALossTangentIsOneMultiplication) {
   const double real = 4.3;
   const double tangent = 0.02;
   EXPECT_EQ(record.base.imag(), real * tangent);
+}
+
+// A failed read after bytes without a line end refuses the input with the
+// reason: those bytes may be half a line.
+TEST(ReadRecords, AFailedReadAfterALineWithoutItsEndRefusesTheInput) {
+  for (const std::string& text : {std::string("1 0\n2.5 0.1"), std::string("1 0\n")}) {
+    FailingInput in(text);
+    RecordReader reader(in, {});
+    Record record;
+    RecordProblem problem;
+    EXPECT_EQ(reader.next(record, problem), RecordStatus::record) << text;
+    EXPECT_EQ(reader.next(record, problem), RecordStatus::input_refused) << text;
+    EXPECT_EQ(problem.line, 0U);
+    EXPECT_EQ(problem.text, std::generic_category().message(EIO));
+    EXPECT_EQ(reader.next(record, problem), RecordStatus::end);
+  }
+}
+
+// 65,536 characters are a line; one more is not.
+TEST(ReadRecords, ALineOfTheLongestLengthIsRead) {
+  const std::string longest = "2.5 0.1" + std::string(65536 - 7, ' ');
+  std::istringstream in(longest + "\n" + longest + " \n3 4\n");
+  RecordReader reader(in, {});
+  Record record;
+  RecordProblem problem;
+  EXPECT_EQ(reader.next(record, problem), RecordStatus::record);
+  EXPECT_EQ(reader.next(record, problem), RecordStatus::bad_line);
+  EXPECT_EQ(problem.line, 2U);
+  EXPECT_EQ(problem.text, "the line is longer than 65536 characters");
+  EXPECT_EQ(reader.next(record, problem), RecordStatus::record);
+  EXPECT_EQ(record.line, 3U);
 }
 
 TEST(ReadRecords, ALineBeyondTheLongestIsBadAndTheNextIsRead) {
