@@ -496,6 +496,24 @@ std::optional<bool> utf16_without_mark(std::string_view start) {
 
 }  // namespace
 
+// A field's character: one byte that cannot be part of a number or a quote,
+// or tab and space by name.
+std::optional<std::string> read_delimiter(std::string_view text, std::optional<char>& delimiter) {
+  if (text == "tab" || text == "\\t") {
+    delimiter = '\t';
+  } else if (text == "space") {
+    delimiter = blank_runs;
+  } else if (text.size() != 1 || text == "\"" || text == "#" || text == "." ||
+             static_cast<unsigned char>(text[0]) >= 0x80 ||
+             std::string_view("0123456789+-eE\r\n").find(text[0]) != std::string_view::npos) {
+    return "--delimiter: \"" + printable_excerpt(text) +
+           "\" is not a delimiter; expected one character such as , or ; or |, tab or space";
+  } else {
+    delimiter = text[0];
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> read_column_choice(std::string_view text,
                                               std::vector<std::string>& columns) {
   const std::string wrong =

@@ -48,6 +48,11 @@ struct RecordSettings {
 [[nodiscard]] std::optional<std::string> read_column_choice(std::string_view text,
                                                             std::vector<std::string>& columns);
 
+// Reads --delimiter=C into `delimiter`: one character, or tab and space by
+// name; returns what is wrong with it, or nothing.
+[[nodiscard]] std::optional<std::string> read_delimiter(std::string_view text,
+                                                        std::optional<char>& delimiter);
+
 struct Record {
   std::size_t line = 0;
   std::complex<double> base;         // eps' + i eps''

@@ -157,22 +157,6 @@ std::optional<int> whole_number(std::string_view text, int low, int high) {
 
 std::string quoted(std::string_view text) { return '"' + printable_excerpt(text) + '"'; }
 
-// A field's character: one byte, or tab and space by name.
-std::optional<char> delimiter(std::string_view text) {
-  if (text == "tab" || text == "\\t") {
-    return '\t';
-  }
-  if (text == "space") {
-    return blank_runs;
-  }
-  if (text.size() != 1 || text == "\"" || text == "#" || text == "." ||
-      static_cast<unsigned char>(text[0]) >= 0x80 ||
-      std::string_view("0123456789+-eE\r\n").find(text[0]) != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return text[0];
-}
-
 // Takes the value of one option into `options`; returns what is wrong with
 // it, or nothing.
 std::optional<std::string> take_value(int option, std::string_view value, Options& options,
@@ -201,12 +185,7 @@ std::optional<std::string> take_value(int option, std::string_view value, Option
     case 'c':
       return read_column_choice(value, options.records.columns);
     case 't':
-      if (const auto separator = delimiter(value)) {
-        options.records.delimiter = *separator;
-        return std::nullopt;
-      }
-      return "--delimiter: " + quoted(value) +
-             " is not a delimiter; expected one character such as , or ; or |, tab or space";
+      return read_delimiter(value, options.records.delimiter);
     case decimal_comma_option:
       // Read and written, or on one side only: =out for input with full
       // stops, =in for output with them.

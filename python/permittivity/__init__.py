@@ -240,19 +240,6 @@ def table(eps1, eps2, rh=None, *, threads=1):
     return pandas.DataFrame(columns)
 
 
-def _delimiter(delimiter):
-    if delimiter is None:
-        return None
-    names = {"tab": "\t", "space": _core.blank_runs}
-    if isinstance(delimiter, str) and delimiter in names:
-        return names[delimiter]
-    if (not isinstance(delimiter, str) or len(delimiter) != 1 or delimiter in '"#.' or
-            not delimiter.isascii() or delimiter in "0123456789+-eE\r\n"):
-        raise ValueError(f"delimiter {delimiter!r} is not a delimiter; expected one character "
-                         f"such as ',' or ';' or '|', 'tab' or 'space'")
-    return delimiter
-
-
 def _columns(columns):
     """The choice of eps' and eps'' as the program's --columns=A,B reads it."""
     if columns is None or isinstance(columns, str):
@@ -330,7 +317,7 @@ def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *,
     humidities = np.ravel(_humidities(DEFAULT_HUMIDITIES if rh is None else rh))
     settings = _core.ReadSettings()
     settings.columns = _columns(columns)
-    settings.delimiter = _delimiter(delimiter)
+    settings.delimiter = delimiter
     settings.decimal_comma = bool(decimal_comma)
     settings.decimal_point = bool(decimal_point)
     settings.skip = _skip(skip)

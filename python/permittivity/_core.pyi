@@ -8,7 +8,6 @@ import numpy.typing as npt
 Doubles = npt.NDArray[np.float64]
 
 __version__: str
-blank_runs: str
 
 class Input:
     def __init__(self, data_name: bytes, shown_name: bytes, bytes: bytes) -> None: ...

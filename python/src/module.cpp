@@ -149,8 +149,8 @@ struct Input {
 
 // How the inputs are read: RecordSettings from the package's arguments.
 struct ReadSettings {
-  std::optional<std::string> columns;  // as --columns=A,B has them
-  std::optional<char> delimiter;
+  std::optional<std::string> columns;    // as --columns=A,B has them
+  std::optional<std::string> delimiter;  // as --delimiter=C has it
   bool decimal_comma = false;
   bool decimal_point = false;
   std::size_t skip = 0;
@@ -163,7 +163,11 @@ permittivity::RecordSettings record_settings(const ReadSettings& read) {
       throw py::value_error(*wrong);
     }
   }
-  settings.delimiter = read.delimiter;
+  if (read.delimiter) {
+    if (const auto wrong = permittivity::read_delimiter(*read.delimiter, settings.delimiter)) {
+      throw py::value_error(*wrong);
+    }
+  }
   settings.decimal_comma = read.decimal_comma;
   settings.decimal_point = read.decimal_point;
   settings.skip = read.skip;
@@ -229,6 +233,5 @@ PYBIND11_MODULE(_core, module) {
       "printable_text",
       [](const py::bytes& text) { return py::bytes(permittivity::printable_text(text)); },
       py::arg("text"));
-  module.attr("blank_runs") = std::string(1, permittivity::blank_runs);
   module.attr("__version__") = PERMITTIVITY_VERSION;
 }

@@ -31,6 +31,7 @@ FILES = [
     ("analyser_by_names", b"f\tloss\treal\n1e9\t0.1\t2.5\n", {"columns": "real,loss"},
      ["-c", "real,loss"], []),
     ("pipes", b"a|2.5|0.1\nb|1e-320|-0\n", {"delimiter": "|"}, ["-t", "|"], []),
+    ("blank_runs_named", b"a,1  2.5\t0.1\n", {"delimiter": "space"}, ["-t", "space"], []),
     ("humidities", b"2.5 0.1\n", {"rh": [32.8, 0.0, 100.0]}, ["--humidity=32.8,0,100"], []),
     ("gain_medium", b"2.5 -0.1\n3 -1\n", {}, [], [
         ":1: eps'' is below 0 (-0.1) and is taken as it is, a gain medium's; if the field is "
@@ -126,8 +127,9 @@ def test_a_file_that_cannot_be_read_as_a_whole_is_refused(tmp_path, monkeypatch)
     ({"columns": "a,A"}, r'^--columns: "a,A" names one field twice'),
     ({"columns": ("a,b", "c")}, r"^columns \('a,b', 'c'\) is not two columns; expected two "
                                 r"fields by number from 1 or by name \(a name without a comma\)"),
-    ({"delimiter": "ab"}, r"^delimiter 'ab' is not a delimiter"),
-    ({"delimiter": "."}, r"^delimiter '\.' is not a delimiter"),
+    ({"delimiter": "ab"}, r'^--delimiter: "ab" is not a delimiter; expected one character such '
+                          r'as , or ; or \|, tab or space$'),
+    ({"delimiter": "."}, r'^--delimiter: "\." is not a delimiter'),
     ({"skip": -1}, r"^skip must be a number of lines, 0 or more, not -1"),
     ({"decimal_comma": True, "decimal_point": True}, r"^decimal_comma and decimal_point: "),
     ({"errors": "ignore"}, r"^errors must be 'warn' or 'raise'"),
