@@ -139,6 +139,8 @@ def _shaped(flat, shape):
 
 
 def _humidities(rh, name="rh"):
+    if isinstance(rh, str):
+        return np.array(_core.humidity_list(rh))
     array = _float64(rh, name)
     outside = ~((array >= 0) & (array <= 100))
     if outside.any():
@@ -192,7 +194,10 @@ def at_humidity(eps1, eps2, rh, *, threads=1):
         eps''(h): c1, c2, c3 = 0.02, 0.000371, 2.76e-6
 
     ``rh`` is in percent, from 0 to 100, decimals allowed (32.8 is the double
-    nearest to 32.8, as the program's ``--humidity=32.8``). The three
+    nearest to 32.8, as the program's ``--humidity=32.8``), or a text as
+    ``--humidity`` takes it: ``"0:100:5"``, ``"100:0:-10"``, ``"32.8,75.3"``,
+    each humidity the double nearest to its decimal (``"0:0.3:0.1"`` ends at
+    0.3, where ``np.arange`` steps to 0.30000000000000004). The three
     arguments broadcast together: ``at_humidity(e1[:, None], e2[:, None],
     rh[None, :])`` gives a table of materials by humidities.
     """
@@ -221,7 +226,8 @@ def table(eps1, eps2, rh=None, *, threads=1):
 
     One row per material and humidity, materials in order (``eps1`` and
     ``eps2`` broadcast together and flattened), each at every humidity of
-    ``rh`` (percent, 0 to 100; default 0, 10, ..., 100), with the columns of
+    ``rh`` (percent, 0 to 100, or a text such as ``"0:100:5"`` as for
+    ``at_humidity``; default 0, 10, ..., 100), with the columns of
     ``permittivity -f csv``: ``eps1_0``, ``eps2_0`` (eps' and eps'' at 0 %),
     ``rh``, ``eps1``, ``eps2`` (at that humidity, see ``at_humidity``),
     ``tan_delta`` (eps2 / eps1, one IEEE division: inf or nan where eps1 is 0)

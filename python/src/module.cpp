@@ -25,6 +25,7 @@
 #include "data/record_reader.hpp"
 #include "data/row_settings.hpp"
 #include "physics/humidity_model.hpp"
+#include "text/humidity_list.hpp"
 #include "text/number_text.hpp"
 
 namespace py = pybind11;
@@ -206,6 +207,16 @@ std::tuple<py::bytes, bool, bool> convert(const std::vector<Input>& inputs,
   return {py::bytes(err.str()), refused, all_read};
 }
 
+// The humidities of a text such as 0:100:5 or 32.8,75.3, as the program's
+// --humidity reads it.
+std::vector<double> humidity_list(std::string_view text) {
+  permittivity::HumidityList list = permittivity::read_humidity_list(text);
+  if (!list.refusal.empty()) {
+    throw py::value_error("rh: " + list.refusal);
+  }
+  return std::move(list.humidities);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
@@ -229,6 +240,7 @@ PYBIND11_MODULE(_core, module) {
       .def_readwrite("skip", &ReadSettings::skip);
   module.def("convert", &convert, py::arg("inputs"), py::arg("settings"), py::arg("humidities"),
              py::arg("take_rows"));
+  module.def("humidity_list", &humidity_list, py::arg("text"));
   module.def(
       "printable_text",
       [](const py::bytes& text) { return py::bytes(permittivity::printable_text(text)); },

@@ -2,6 +2,8 @@
 a message that names the argument and says what to pass; shapes broadcast as
 in numpy's ufuncs; NaN and infinities give C's csqrt special values."""
 
+import csv
+import io
 import math
 
 import numpy as np
@@ -170,3 +172,25 @@ def test_infinities_and_nan_give_csqrts_special_values(eps1, eps2, n, k):
 def test_the_version_is_the_programs(program):
     out, _, status = program(["--version"])
     assert (status, out.decode()) == (0, "permittivity " + permittivity.__version__ + "\n")
+
+
+def test_a_humidity_text_is_read_as_the_programs_humidity_option(program):
+    assert list(permittivity.table(2.5, 0.1, rh="0:0.3:0.1").rh) == [0.0, 0.1, 0.2, 0.3]
+    out, _, status = program(["-f", "csv", "--humidity=100:0:-12.5,32.8", "-"], b"2.5 0.1\n")
+    program_rows = list(csv.DictReader(io.StringIO(out.decode())))
+    rows = permittivity.table(2.5, 0.1, rh="100:0:-12.5,32.8")
+    assert status == 0 and len(rows) == len(program_rows) == 10
+    for name in permittivity.COLUMNS:
+        assert [float(row[name]) for row in program_rows] == list(rows[name])
+    assert permittivity.at_humidity(2.5, 0.1, "32.8")[0] == rows.eps1.iloc[-1]
+
+
+def test_a_humidity_text_is_refused_with_the_programs_reason(program):
+    _, err, status = program(["-f", "csv", "--humidity=0:101:10", "-"], b"2.5 0.1\n")
+    assert status == 2 and err.startswith(b"permittivity: --humidity: ")
+    reason = err.decode().split("--humidity: ", 1)[1].split("; see ")[0].rstrip("\n")
+    for call in (lambda: permittivity.table(2.5, 0.1, rh="0:101:10"),
+                 lambda: permittivity.at_humidity(2.5, 0.1, "0:101:10")):
+        with pytest.raises(ValueError) as refused:
+            call()
+        assert str(refused.value) == "rh: " + reason
