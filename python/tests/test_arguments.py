@@ -5,6 +5,7 @@ in numpy's ufuncs; NaN and infinities give C's csqrt special values."""
 import csv
 import io
 import math
+import sys
 
 import numpy as np
 import pandas as pd
@@ -194,3 +195,13 @@ def test_a_humidity_text_is_refused_with_the_programs_reason(program):
         with pytest.raises(ValueError) as refused:
             call()
         assert str(refused.value) == "rh: " + reason
+
+
+def test_without_pandas_the_table_is_a_dict_of_arrays(monkeypatch):
+    frame = permittivity.table([2.5, 3.0], [0.1, 4.0], rh=[0.0, 100.0])
+    monkeypatch.setitem(sys.modules, "pandas", None)  # import pandas now fails
+    columns = permittivity.table([2.5, 3.0], [0.1, 4.0], rh=[0.0, 100.0])
+    assert isinstance(columns, dict) and list(columns) == list(permittivity.COLUMNS)
+    for name in permittivity.COLUMNS:
+        assert columns[name].dtype == np.float64
+        assert np.array_equal(columns[name], frame[name].to_numpy())
