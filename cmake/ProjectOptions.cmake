@@ -43,7 +43,8 @@ function(permittivity_target_options target)
   endif()
 endfunction()
 
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64|amd64)$")
+# Emscripten's toolchain says x86 too, but WebAssembly has no x87 and no SSE.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64|amd64)$" AND NOT EMSCRIPTEN)
   set(PERMITTIVITY_X86 ON)
 else()
   set(PERMITTIVITY_X86 OFF)
@@ -67,6 +68,21 @@ endif()
 function(permittivity_link_static target)
   if(PERMITTIVITY_STATIC AND PERMITTIVITY_CAN_LINK_STATIC)
     target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
+  endif()
+endfunction()
+
+# A program that the build or the tests run on the target, under its emulator
+# where cross-compiled (Wine, qemu-user, node).
+function(permittivity_target_program target)
+  if(WIN32)
+    # Wine finds no compiler DLLs beside it.
+    permittivity_link_static(${target})
+  elseif(EMSCRIPTEN)
+    # The wasm inside the script: node then needs no fetch of a file beside it
+    # (emscripten 3.1.6's loader fails at that on node 18 and later). The
+    # exact walk and the longest humidity ranges need more than the first
+    # 16 MiB.
+    target_link_options(${target} PRIVATE -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
   endif()
 endfunction()
 
