@@ -118,7 +118,9 @@ def test_a_file_that_cannot_be_read_as_a_whole_is_refused(tmp_path, monkeypatch)
         (tmp_path / "b.txt").write_bytes(b"2.5 0.1\n")
         permittivity.read(["named.txt", "b.txt"])
     with pytest.raises(FileNotFoundError):
-        permittivity.read("missing.txt")
+        permittivity.read(["b.txt", "missing.txt"])
+    with pytest.raises(IsADirectoryError):
+        permittivity.read(str(tmp_path))
 
 
 @pytest.mark.parametrize("arguments, message", [
