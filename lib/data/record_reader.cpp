@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "data/material_reader.hpp"
+#include "physics/rounded_once.hpp"
 #include "text/number_text.hpp"
 
 namespace permittivity {
