@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/table_writer.hpp"
+#include "physics/rounded_once.hpp"
 #include "text/number_text.hpp"
 
 namespace permittivity {
