@@ -5,29 +5,32 @@ option(PERMITTIVITY_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 option(PERMITTIVITY_STATIC "Link the program statically where the toolchain allows it" ON)
 option(PERMITTIVITY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
+# The warnings of GCC and Clang (and MinGW's GCC), also for the check that
+# the core compiles alone (tests/core_alone.py).
+set(PERMITTIVITY_WARNING_OPTIONS
+    -Wall
+    -Wextra
+    -Wpedantic
+    -Wshadow
+    -Wconversion
+    -Wsign-conversion
+    -Wold-style-cast
+    -Wcast-align
+    -Wnon-virtual-dtor
+    -Woverloaded-virtual
+    -Wnull-dereference
+    -Wdouble-promotion
+    -Wformat=2
+    -Wimplicit-fallthrough)
+
 function(permittivity_target_options target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4 /permissive- /fp:precise
                                              $<$<BOOL:${PERMITTIVITY_WARNINGS_AS_ERRORS}>:/WX>)
     return()
   endif()
-  target_compile_options(
-    ${target}
-    PRIVATE -Wall
-            -Wextra
-            -Wpedantic
-            -Wshadow
-            -Wconversion
-            -Wsign-conversion
-            -Wold-style-cast
-            -Wcast-align
-            -Wnon-virtual-dtor
-            -Woverloaded-virtual
-            -Wnull-dereference
-            -Wdouble-promotion
-            -Wformat=2
-            -Wimplicit-fallthrough
-            $<$<BOOL:${PERMITTIVITY_WARNINGS_AS_ERRORS}>:-Werror>)
+  target_compile_options(${target} PRIVATE ${PERMITTIVITY_WARNING_OPTIONS}
+                                           $<$<BOOL:${PERMITTIVITY_WARNINGS_AS_ERRORS}>:-Werror>)
   # The table must be the same on every platform: no fused multiply-add and,
   # on 32-bit x86, SSE2 doubles instead of the x87's 80-bit registers.
   target_compile_options(${target} PRIVATE -ffp-contract=off -ffunction-sections -fdata-sections)
