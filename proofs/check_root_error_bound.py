@@ -1,31 +1,38 @@
 #!/usr/bin/env python3
-"""Runs Gappa on the root's error bound with every warning on.
+"""Runs Gappa on the root's error bounds with every warning on.
 
-Usage: check_root_error_bound.py GAPPA PROOF
+Usage: check_root_error_bound.py GAPPA PROOF...
 
-Passes only if Gappa proves the bound and warns about nothing but the six
-rewriting hints that hold because sqrt(x)^2 = x, each once: a hint that is
+Passes only if Gappa proves each bound and warns about nothing but the
+rewriting hints that hold because sqrt(x)^2 = x, each once: four in
+root_error_bound.g, two in negligible_part_error_bound.g. A hint that is
 false, or a denominator left unstated, shows as a warning of its own. Gappa
 prints the difference of each such hint's sides, with its terms in no fixed
 order; each must vanish wherever the proof's exact definitions hold
-(M = sqrt(P), L = sqrt(H), R = sqrt(h), ...), checked at random points.
+(M = sqrt(P), L = sqrt(H), ...), checked at random points.
 """
 
 import math
+import os
 import random
 import re
 import subprocess
 import sys
 
-# The hints as Gappa prints them, "LEFT and RIGHT are not trivially equal".
-EXPECTED_HINTS = [
-    ("sq - mm", "(sqrt(sq) - m) * (sqrt(sq) + m) + (m * m - mm)"),
-    ("hs - ee", "(sqrt(hs) - e) * (sqrt(hs) + e) + (e * e - ee)"),
-    ("h - eeh", "(R - eh) * (R + eh) + (eh * eh - eeh)"),
-    ("m + cm - M", "cm - Res_m * (5e-1 / m) + (M - m) * (M - m) * (5e-1 / m)"),
-    ("e + cL - L", "cL - (H - e * e) * (5e-1 / e) + (L - e) * (L - e) * (5e-1 / e)"),
-    ("eh + ch - R", "ch - Res_h * (5e-1 / eh) + (R - eh) * (R - eh) * (5e-1 / eh)"),
-]
+# The hints as Gappa prints them, "LEFT and RIGHT are not trivially equal",
+# for each proof by its file name.
+EXPECTED_HINTS = {
+    "root_error_bound.g": [
+        ("sq - mm", "(sqrt(sq) - m) * (sqrt(sq) + m) + (m * m - mm)"),
+        ("hs - ee", "(sqrt(hs) - e) * (sqrt(hs) + e) + (e * e - ee)"),
+        ("m + cm - M", "cm - Res_m * (5e-1 / m) + (M - m) * (M - m) * (5e-1 / m)"),
+        ("e + cL - L", "cL - (H - e * e) * (5e-1 / e) + (L - e) * (L - e) * (5e-1 / e)"),
+    ],
+    "negligible_part_error_bound.g": [
+        ("h - ee", "(L - e) * (L + e) + (e * e - ee)"),
+        ("e + cL - L", "cL - Res_L * (5e-1 / e) + (L - e) * (L - e) * (5e-1 / e)"),
+    ],
+}
 
 HINT_WARNING = re.compile(r"^Warning: (.+) and (.+) are not trivially equal\.$")
 DIFFERENCE = re.compile(r"^\s*Difference: (.+)$")
@@ -77,14 +84,13 @@ def vanishes(difference, definitions, points=20):
     return True
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    gappa, proof = sys.argv[1], sys.argv[2]
+def faults_of(gappa, proof):
+    """What is wrong with Gappa's run on one proof, and its output."""
     run = subprocess.run([gappa, proof], capture_output=True, text=True, check=False)
     output = (run.stdout + run.stderr).splitlines()
     with open(proof, encoding="utf-8") as proof_file:
         definitions = exact_definitions(proof_file.read())
+    expected = EXPECTED_HINTS.get(os.path.basename(proof), [])
 
     faults = []
     if run.returncode != 0:
@@ -94,7 +100,7 @@ def main():
         if not line.startswith("Warning:"):
             continue
         hint = HINT_WARNING.match(line)
-        if hint is None or hint.groups() not in EXPECTED_HINTS:
+        if hint is None or hint.groups() not in expected:
             faults.append(f"unexpected warning: {line}")
             continue
         seen.append(hint.groups())
@@ -102,16 +108,30 @@ def main():
         if difference is None or not vanishes(difference.group(1), definitions):
             faults.append(f"the hint {hint.group(1)} -> {hint.group(2)} does not hold "
                           f"by sqrt(x)^2 = x: {output[index + 1].strip()}")
-    for hint in EXPECTED_HINTS:
+    for hint in expected:
         if seen.count(hint) != 1:
             faults.append(f"the hint {hint[0]} -> {hint[1]} warned {seen.count(hint)} times, "
                           "not once")
+    return faults, output
 
-    if faults:
-        print("\n".join(output))
-        print("\n".join(f"check_root_error_bound: {fault}" for fault in faults))
-        sys.exit(1)
-    print(f"proved: {proof}, with the {len(EXPECTED_HINTS)} known hint warnings only")
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    gappa = sys.argv[1]
+    failed = False
+    for proof in sys.argv[2:]:
+        faults, output = faults_of(gappa, proof)
+        if faults:
+            failed = True
+            # Gappa repeats some warnings by the thousand: each line once.
+            print("\n".join(dict.fromkeys(output)))
+            print("\n".join(f"check_root_error_bound: {proof}: {fault}"
+                            for fault in dict.fromkeys(faults)))
+        else:
+            expected = len(EXPECTED_HINTS.get(os.path.basename(proof), []))
+            print(f"proved: {proof}, with the {expected} known hint warnings only")
+    sys.exit(1 if failed else 0)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
-# The error bound of the refractive index's fast path (corrected_parts and
-# estimated_parts in lib/physics/refractive_index.cpp), proved by Gappa:
-# `gappa root_error_bound.g` exits 0 only if every bound in the goal below
-# holds. check_root_error_bound.sh runs it with every warning on.
+# The error bound of the refractive index's fast path (corrected_parts in
+# lib/physics/refractive_index.cpp), proved by Gappa: `gappa
+# root_error_bound.g` exits 0 only if every bound in the goal below holds;
+# check_root_error_bound.py runs it with every warning on.
+# negligible_part_error_bound.g proves the steps taken where one part of eps
+# is negligible beside the other.
 #
 # The variables are the scaled parts of the code: a = alpha and b = beta,
 # the larger of them in [1, 4) and the smaller below it or set to 0, so that
@@ -12,11 +14,6 @@
 # range, round alike and have the same relative errors: so the bounds hold
 # for the parts taken unscaled and for n = beta / 2 (S is linear in n).
 #
-# Where alpha is negligible beside beta, both parts are the root R of
-# h = beta / 2 in [0.5, 2), held as eh + ch by the steps of e + cL with
-# alpha = 0: (alpha + |eps|) / 2 is h exactly, and there is no correction of
-# |eps| to add.
-#
 # The error-free transformations enter as the lemmas that make them exact,
 # so that only the roundings they leave are modelled:
 # - TwoSum (Knuth) and Fast2Sum (Dekker, for |x| >= |y|): hi + lo = x + y
@@ -24,26 +21,23 @@
 # - The split clears the low 27 bits of a double x: x = x_hi + x_lo exactly,
 #   x_hi of 26 bits, |x_lo| < 2^-25 |x|; for x < 2^k, |x_lo| < 2^(k-25),
 #   whence the bounds on al, bl (parts below 4), ml (m below 8), el (e below
-#   4), ql (q below 2) and hl (eh below 2).
+#   4) and ql (q below 2).
 # - Dekker's product: for such splits the partial products x_hi y_hi,
 #   x_hi y_lo and x_lo y_hi, and the sums of the error term up to them, are
 #   exact (no underflow: every factor's lowest bit is above 2^-500), so the
 #   error term is rnd(T + rnd(x_lo y_lo)) with T = x y - rnd(x y) - x_lo y_lo
 #   exactly; the two roundings left are modelled below.
-# The last sums of the fast path, e + cL, q + cS and eh + ch, are Fast2Sums
-# and exact.
+# The last sum of the fast path, e + cL and q + cS, is a Fast2Sum and exact.
 #
-# The rewriting hints give Gappa the algebra of each Newton correction. Six
+# The rewriting hints give Gappa the algebra of each Newton correction. Four
 # of them hold only because sqrt(x)^2 = x for x >= 0, which Gappa's field
 # check cannot see (it warns "not trivially equal", with a difference that is
-# zero for that reason; check_root_error_bound.sh accepts these six warnings,
-# with their differences, and no other):
-#   sq - mm = (sqrt(sq) - m)(sqrt(sq) + m) + (m m - mm),  likewise hs - ee
-#   and h - eeh,
+# zero for that reason; check_root_error_bound.py accepts these four
+# warnings, with their differences, and no other):
+#   sq - mm = (sqrt(sq) - m)(sqrt(sq) + m) + (m m - mm),  likewise hs - ee,
 #   m + cm - M = (cm - R/(2m)) + (M - m)^2/(2m) with R = M^2 - m^2,
-#   e + cL - L = (cL - (H - e^2)/(2e)) + (L - e)^2/(2e) with H = L^2,
-#   eh + ch - R = (ch - (h - eh^2)/(2eh)) + (R - eh)^2/(2eh) with h = R^2.
-# Every division in a hint is by m, e, eh or L, each at least 0.7: each hint
+#   e + cL - L = (cL - (H - e^2)/(2e)) + (L - e)^2/(2e) with H = L^2.
+# Every division in a hint is by m, e or L, each at least 0.7: each hint
 # states its denominators as nonzero, which Gappa proves before it uses it.
 
 @rnd = float<ieee_64, ne>;
@@ -56,7 +50,6 @@ bl = rnd(bl_);
 ml = rnd(ml_);
 el = rnd(el_);
 ql = rnd(ql_);
-hl = rnd(hl_);  # and of eh
 
 # The plain estimates.
 aa = rnd(a * a);
@@ -92,16 +85,6 @@ qe_lo = rnd((q * e - qe - ql * el) + rnd(ql * el));
 res_S = rnd(rnd(rnd(n - qe) - qe_lo) - rnd(q * cL));
 cS = rnd(res_S * recip);
 
-# Both parts as the root of h = beta / 2, for alpha negligible.
-h = rnd(h_);
-eh = rnd(sqrt(h));
-recip_h = rnd(1 / eh);
-eeh = rnd(eh * eh);
-eeh_lo = rnd((eh * eh - eeh - hl * hl) + rnd(hl * hl));
-res_h = rnd(rnd(h - eeh) - eeh_lo);
-h_h = rnd(0.5 * recip_h);
-ch = rnd(res_h * h_h);
-
 # The exact values, and the exact residuals that the computed ones track.
 P = a * a + b * b;
 M = sqrt(P);
@@ -111,30 +94,23 @@ S = n / L;
 Res_m = ((sq - mm) - (m * m - mm)) + (sq_lo + ((a * a - aa) + (b * b - bb)));
 Res_L = ((hs - ee) - (e * e - ee)) + (hs_lo + 0.5 * cm);
 Res_S = ((n - qe) - (q * e - qe)) - q * cL;
-R = sqrt(h);
-Res_h = (h - eeh) - (eh * eh - eeh);
 
-{ a in [0, 4] /\ b in [0, 4] /\ P in [1, 32] /\ n in [0.5, 1] /\ h in [0.5, 2]
+{ a in [0, 4] /\ b in [0, 4] /\ P in [1, 32] /\ n in [0.5, 1]
   /\ |al| <= 0x1p-24 /\ |bl| <= 0x1p-24 /\ |ml| <= 0x1p-23 /\ |el| <= 0x1p-24 /\ |ql| <= 0x1p-25
-  /\ |hl| <= 0x1p-24
-  -> |m + cm - M| <= 0x1p-99 /\ |(e + cL - L) / L| <= 0x1p-99 /\ |(q + cS - S) / S| <= 0x1p-97
-     /\ |(eh + ch - R) / R| <= 0x1p-99 }
+  -> |m + cm - M| <= 0x1p-99 /\ |(e + cL - L) / L| <= 0x1p-99 /\ |(q + cS - S) / S| <= 0x1p-97 }
 
 # Residuals: each computed one against its exact counterpart.
 sq - mm -> (sqrt(sq) - m) * (sqrt(sq) + m) + (m * m - mm);
 hs - ee -> (sqrt(hs) - e) * (sqrt(hs) + e) + (e * e - ee);
-h - eeh -> (sqrt(h) - eh) * (sqrt(h) + eh) + (eh * eh - eeh);
 n - q * e -> -(n * e) * (recip - 1 / e) - (q - n * recip) * e { e <> 0 };
 aa_lo - (a * a - aa) -> (aa_lo - ((a * a - aa - al * al) + rnd(al * al))) + (rnd(al * al) - al * al);
 bb_lo - (b * b - bb) -> (bb_lo - ((b * b - bb - bl * bl) + rnd(bl * bl))) + (rnd(bl * bl) - bl * bl);
 mm_lo - (m * m - mm) -> (mm_lo - ((m * m - mm - ml * ml) + rnd(ml * ml))) + (rnd(ml * ml) - ml * ml);
 ee_lo - (e * e - ee) -> (ee_lo - ((e * e - ee - el * el) + rnd(el * el))) + (rnd(el * el) - el * el);
 qe_lo - (q * e - qe) -> (qe_lo - ((q * e - qe - ql * el) + rnd(ql * el))) + (rnd(ql * el) - ql * el);
-eeh_lo - (eh * eh - eeh) -> (eeh_lo - ((eh * eh - eeh - hl * hl) + rnd(hl * hl))) + (rnd(hl * hl) - hl * hl);
 res_m ~ Res_m;
 res_L ~ Res_L;
 res_S ~ Res_S;
-res_h ~ Res_h;
 
 # Corrections: the rounding of each, and the Newton step's quadratic term.
 cm - Res_m * (0.5 / m) -> (cm - res_m * h_m) + (res_m - Res_m) * h_m + Res_m * (h_m - 0.5 / m)
@@ -147,7 +123,3 @@ cL - (H - e * e) * (0.5 / e) -> (cL - res_L * h_L) + (res_L - Res_L) * h_L
 e + cL - L -> (cL - (H - e * e) * (0.5 / e)) + (L - e) * (L - e) * (0.5 / e) { e <> 0 };
 recip - 1 / L -> (recip - 1 / e) + (L - e) / (e * L) { e <> 0, L <> 0 };
 q + cS - S -> (cS - Res_S * recip) + q * (L - (e + cL)) / L + Res_S * (recip - 1 / L) { L <> 0 };
-h_h - 0.5 / eh -> (h_h - 0.5 * recip_h) + 0.5 * (recip_h - 1 / eh) { eh <> 0 };
-ch - Res_h * (0.5 / eh) -> (ch - res_h * h_h) + (res_h - Res_h) * h_h + Res_h * (h_h - 0.5 / eh)
-  { eh <> 0 };
-eh + ch - R -> (ch - Res_h * (0.5 / eh)) + (R - eh) * (R - eh) * (0.5 / eh) { eh <> 0 };

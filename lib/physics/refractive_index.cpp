@@ -113,14 +113,22 @@ struct CorrectedParts {
   DoubleDouble smaller;
 };
 
-// c_L = L - e for L = sqrt(half_sum + m_correction / 2) and e =
-// sqrt(half_sum.hi), with reciprocal = 1 / e: the residual L^2 - e^2 over 2e.
-inline double root_correction(double e, double reciprocal, DoubleDouble half_sum,
-                              double m_correction) {
+// L = e + c_L and S = q + c_S for L^2 = half_sum + m_correction / 2 (the
+// correction of |eps| halved) and S = n / L: e = sqrt(half_sum.hi) and
+// q = n / e, each corrected by its residual, L^2 - e^2 over 2e and n - q L =
+// n - q e - q c_L over L.
+inline CorrectedParts parts_from_half_sum(DoubleDouble half_sum, double m_correction, double n) {
+  const double e = std::sqrt(half_sum.hi);
+  const double reciprocal = 1.0 / e;
+  const double q = rounded(n * reciprocal);
   const DoubleDouble e_squared = two_square(e);
-  return rounded(
+  const double e_correction = rounded(
       (((half_sum.hi - e_squared.hi) - e_squared.lo) + (half_sum.lo + (0.5 * m_correction))) *
       (0.5 * reciprocal));
+  const DoubleDouble q_e = two_product(q, e);
+  const double q_correction =
+      rounded((((n - q_e.hi) - q_e.lo) - rounded(q * e_correction)) * reciprocal);
+  return {fast_two_sum(e, e_correction), fast_two_sum(q, q_correction)};
 }
 
 // The parts for alpha, beta >= 0 and n = beta / 2, each possibly times a
@@ -148,8 +156,8 @@ inline double root_correction(double e, double reciprocal, DoubleDouble half_sum
 // intermediate leaves the normal range: S is linear in n, and the rest
 // scales with alpha and beta.
 inline CorrectedParts corrected_parts(double alpha, double beta, double n) {
-  // Plain estimates first: the modulus m of alpha + i beta, e of L and q of
-  // S. Each is then corrected once by its residual, formed from exact
+  // Plain estimates first: the modulus m of alpha + i beta, then e of L and
+  // q of S. Each is then corrected once by its residual, formed from exact
   // products and sums; the corrections start as soon as the estimates are
   // known, none waits for the one before it to be added.
   const DoubleDouble a_squared = two_square(alpha);
@@ -157,21 +165,12 @@ inline CorrectedParts corrected_parts(double alpha, double beta, double n) {
   const DoubleDouble squares = two_sum(a_squared.hi, b_squared.hi);
   const double m = std::sqrt(squares.hi);
   const DoubleDouble half_sum = two_sum(0.5 * alpha, 0.5 * m);  // (alpha + m) / 2, exactly
-  const double e = std::sqrt(half_sum.hi);
-  const double reciprocal = 1.0 / e;
-  const double q = rounded(n * reciprocal);
-
   // |eps| = m + c_m, from the residual alpha^2 + beta^2 - m^2.
   const DoubleDouble m_squared = two_square(m);
   const double m_correction = (((squares.hi - m_squared.hi) - m_squared.lo) +
                                (squares.lo + (a_squared.lo + b_squared.lo))) *
                               (0.5 / m);
-  const double e_correction = root_correction(e, reciprocal, half_sum, m_correction);
-  // S = q + c_S, from the residual n - q L = n - q e - q c_L.
-  const DoubleDouble q_e = two_product(q, e);
-  const double q_correction =
-      rounded((((n - q_e.hi) - q_e.lo) - rounded(q * e_correction)) * reciprocal);
-  return {fast_two_sum(e, e_correction), fast_two_sum(q, q_correction)};
+  return parts_from_half_sum(half_sum, m_correction, n);
 }
 
 // The larger and the smaller part of the root for A, B > 0, not both below
@@ -204,24 +203,26 @@ RootParts estimated_parts(double a, double b) {
   const double beta = b * to_scale;
   // A part below 2^-450 after scaling changes |eps| and A + |eps| by less
   // than 2^-448 of their value; its square could underflow.
+  // Where one part is thus left out, L is held from (alpha + |eps|) / 2 alone,
+  // in fewer steps, which proofs/negligible_part_error_bound.g proves apart:
+  // L within 2^-99 of the root of that and S within 2^-97 of n over it.
   constexpr double negligible = 0x1p-450;
   if (alpha < negligible) {
     // A far below B: L and S are sqrt(B / 2) times 1 + A / (2B) and
     // 1 - A / (2B), within 2^-450 of it, so that one value held for both is
-    // within the bound for each. It is held as e + c_L is in corrected_parts
-    // for alpha = 0, where m is beta and c_m zero (proved on its own in
-    // proofs/root_error_bound.g, within 2^-99); 0.5 beta is exact.
-    const DoubleDouble half_beta{0.5 * beta, 0.0};
-    const double e = std::sqrt(half_beta.hi);
-    const DoubleDouble root = fast_two_sum(e, root_correction(e, 1.0 / e, half_beta, 0.0));
+    // within the bound for each. It is held as L is for alpha = 0, where m is
+    // beta and c_m zero: (alpha + |eps|) / 2 is 0.5 beta, exactly.
+    const DoubleDouble root = parts_from_half_sum({0.5 * beta, 0.0}, 0.0, 0.0).larger;
     const Rounded both{root.hi * from_scale, rounds_to_hi(root)};
     return {both, both};
   }
   if (beta < negligible) {
-    // B far below A: left out of |eps|, and scaled on its own for the
-    // quotient, so that it keeps all its bits.
+    // B far below A: L is sqrt(A) times 1 + B^2 / (8 A^2), within 2^-900 of
+    // it, held as L is for beta = 0, where m is alpha and c_m zero, and S
+    // within as much of n over it; B is scaled on its own for the quotient,
+    // so that it keeps all its bits.
     const int j = -binary_exponent(b);
-    const CorrectedParts parts = corrected_parts(alpha, 0.0, 0.5 * scaled(b, j));
+    const CorrectedParts parts = parts_from_half_sum({alpha, 0.0}, 0.0, 0.5 * scaled(b, j));
     return {{parts.larger.hi * from_scale, rounds_to_hi(parts.larger)},
             round_scaled(parts.smaller, k - j)};
   }
