@@ -1,0 +1,59 @@
+// Builds the page: the scripts bundled with uPlot, the style and the core's
+// wasm (as base64) inlined into one HTML file that needs no other.
+// Usage: node build_page.mjs CORE.wasm VERSION OUTPUT.html
+import { readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import * as esbuild from 'esbuild';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [wasmPath, version, outputPath] = process.argv.slice(2);
+if (!outputPath) {
+  console.error('usage: node build_page.mjs CORE.wasm VERSION OUTPUT.html');
+  process.exit(2);
+}
+
+const coreWasm = {
+  name: 'core-wasm',
+  setup(build) {
+    build.onResolve({ filter: /^core-wasm$/ }, () => ({ path: 'core-wasm', namespace: 'core-wasm' }));
+    build.onLoad({ filter: /.*/, namespace: 'core-wasm' }, () => ({
+      contents: `export default ${JSON.stringify(readFileSync(wasmPath).toString('base64'))};`,
+      loader: 'js',
+    }));
+  },
+};
+
+const script = await esbuild.build({
+  entryPoints: [join(here, 'src/page.js')],
+  bundle: true,
+  minify: true,
+  format: 'esm',
+  target: ['chrome100', 'firefox102', 'safari16'],
+  plugins: [coreWasm],
+  write: false,
+  legalComments: 'inline',
+});
+const style = await esbuild.build({
+  stdin: {
+    contents: `@import "uplot/dist/uPlot.min.css";\n@import "./src/page.css";\n`,
+    resolveDir: here,
+    loader: 'css',
+  },
+  bundle: true,
+  minify: true,
+  write: false,
+});
+
+const scriptText = script.outputFiles[0].text;
+const styleText = style.outputFiles[0].text;
+for (const [text, end] of [[scriptText, '</script'], [styleText, '</style']]) {
+  if (text.toLowerCase().includes(end)) {
+    throw new Error(`the inlined text holds ${end}`);
+  }
+}
+const page = readFileSync(join(here, 'src/page.html'), 'utf8')
+  .replaceAll('@VERSION@', version)
+  .replace('@STYLE@', () => styleText.trim())
+  .replace('<script>@SCRIPT@</script>', () => `<script type="module">${scriptText.trim()}</script>`);
+writeFileSync(outputPath, page);

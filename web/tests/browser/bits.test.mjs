@@ -1,0 +1,43 @@
+// The core's bits in the page equal the console program's: the csv of
+// 100,000 generated materials, dropped on the page, is byte for byte the
+// output of permittivity -f csv on the same file.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { downloaded, dropFiles, launch, openPage } from './harness.mjs';
+import { runNative } from '../native.mjs';
+import { generatedMaterials } from '../materials.mjs';
+
+const materialCount = 100_000;
+let browser;
+let folder;
+before(async () => {
+  browser = await launch();
+  folder = mkdtempSync(join(tmpdir(), 'page-bits-'));
+});
+after(async () => {
+  await browser?.close();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+test(`${materialCount} generated materials give the bytes of permittivity -f csv`, async () => {
+  const path = join(folder, 'materials.txt');
+  writeFileSync(path, generatedMaterials(materialCount));
+  const native = runNative(['-f', 'csv'], { file: path });
+  assert.equal(native.stderr, '');
+  const rows = native.stdout.toString().split('\n').length - 2;
+  assert.equal(rows, materialCount * 11);
+
+  const { page, context, errors } = await openPage(browser);
+  await dropFiles(page, [{ name: 'materials.txt', bytes: readFileSync(path) }]);
+  await page.waitForSelector('#files-result:not([hidden])', { timeout: 120_000 });
+  const download = await downloaded(page);
+  assert.equal(download.bytes.length, native.stdout.length);
+  assert.ok(download.bytes.equals(native.stdout), 'the same bytes');
+  assert.deepEqual(errors, []);
+  await context.close();
+  // For the closing note: what was compared.
+  console.log(`compared ${materialCount} materials, ${rows} rows, ${rows * 9} numbers, ${native.stdout.length} bytes: equal`);
+});

@@ -1,0 +1,174 @@
+// The page in headless Chromium, from file:// with the network off, against
+// the console program on the same inputs.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { artefacts, downloaded, dropFiles, launch, openPage, pageUrl } from './harness.mjs';
+import { nativeTable, runNative } from '../native.mjs';
+
+let browser;
+let folder;
+before(async () => {
+  browser = await launch();
+  folder = mkdtempSync(join(tmpdir(), 'page-test-'));
+});
+after(async () => {
+  await browser?.close();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+// A measurement file in the test's folder: its path and bytes.
+function measurementFile(name, text) {
+  const path = join(folder, name);
+  writeFileSync(path, text);
+  return { path, name, bytes: readFileSync(path) };
+}
+
+const samples = 'sample,eps1,eps2\n"dry sand",2.5,0.1\nclay,5.5,0.9\nwet sand,x,0.4\n"wood, oak",2.1,0.2\n';
+
+// The pixels of the chart's canvas in each colour, by colour.
+async function chartColours(page, selector, colours) {
+  return page.$$eval(`${selector} canvas`, (canvases, wanted) => canvases.map((canvas) => {
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const counts = Object.fromEntries(wanted.map((colour) => [colour, 0]));
+    const rgb = wanted.map((colour) => [1, 3, 5].map((i) => parseInt(colour.slice(i, i + 2), 16)));
+    for (let i = 0; i < data.length; i += 4) {
+      rgb.forEach(([r, g, b], k) => {
+        if (Math.abs(data[i] - r) < 8 && Math.abs(data[i + 1] - g) < 8 && Math.abs(data[i + 2] - b) < 8 && data[i + 3] > 200) {
+          counts[wanted[k]] += 1;
+        }
+      });
+    }
+    return counts;
+  }), colours);
+}
+
+describe('one material', () => {
+  test('a typed material gives the console table and its charts, with no request', async () => {
+    const { page, context, errors, requests } = await openPage(browser);
+    await page.focus('#eps1');
+    await page.keyboard.type('2.5');
+    await page.focus('#eps2');
+    await page.keyboard.type('0.1');
+    assert.equal(await page.textContent('#table'), nativeTable([], '2.5 0.1\n'));
+    assert.equal(await page.evaluate(() => location.hash), '#eps1=2.5&eps2=0.1');
+    // Each chart has pixels of both its series: the real and the imaginary part.
+    const counts = await chartColours(page, '#material-charts', ['#0072b2', '#d55e00']);
+    assert.equal(counts.length, 2);
+    for (const count of counts) {
+      assert.ok(count['#0072b2'] > 100 && count['#d55e00'] > 100, JSON.stringify(counts));
+    }
+    await page.screenshot({ path: join(artefacts, 'one-material.png'), fullPage: true });
+    assert.deepEqual(errors, []);
+    assert.deepEqual(requests, [pageUrl]);
+    await context.close();
+  });
+
+  test('the options and the address give the console table', async () => {
+    const cases = [
+      ['#eps1=4&eps2=1e-3&rh=0:100:25&digits=3', ['--humidity=0:100:25', '--digits=3'], '4 1e-3\n'],
+      ['#eps1=2,5&eps2=0,25&comma=1&digits=all', ['--decimal-comma', '--digits=all'], '2,5 0,25\n'],
+    ];
+    for (const [fragment, args, typed] of cases) {
+      const { page, context } = await openPage(browser, { fragment });
+      assert.equal(await page.textContent('#table'), nativeTable(args, typed), fragment);
+      await context.close();
+    }
+  });
+
+  test('a bad number gives the program\'s message beside its field, and no table', async () => {
+    const { page, context } = await openPage(browser, { fragment: '#eps1=2.5&eps2=0.1' });
+    await page.fill('#eps2', '0.1e');
+    const { stderr } = runNative([], { input: '2.5 0.1e\n' });
+    assert.equal(`permittivity: ${await page.textContent('#eps2-message')}\n`, stderr);
+    assert.equal(await page.textContent('#eps1-message'), '');
+    assert.equal(await page.isHidden('#material-result'), true);
+    assert.equal(await page.getAttribute('#eps2', 'aria-describedby'), 'eps2-message');
+    await page.fill('#humidities', '0:100:0');
+    assert.match(await page.textContent('#humidities-message'), /./);
+    await context.close();
+  });
+});
+
+describe('measurement files', () => {
+  test('a dropped file with a bad line gives the rows, the message and the download of -f csv', async () => {
+    const file = measurementFile('samples.csv', samples);
+    const native = runNative(['-f', 'csv'], { file: file.path });
+    const { page, context, errors, requests } = await openPage(browser);
+    await dropFiles(page, [file]);
+    await page.waitForSelector('#files-result:not([hidden])');
+    assert.equal(await page.textContent('#messages'), native.stderr);
+    const lines = native.stdout.toString().split('\n');
+    assert.deepEqual(await page.$$eval('#rows thead th', (cells) => cells.map((cell) => cell.textContent)),
+      lines[0].split(','));
+    assert.deepEqual(await page.$$eval('#rows tbody tr:first-child td', (cells) => cells.map((cell) => cell.textContent)),
+      lines[1].replace('"dry sand"', 'dry sand').split(','));
+    const download = await downloaded(page);
+    assert.equal(download.name, 'samples-permittivity.csv');
+    assert.ok(download.bytes.equals(native.stdout), 'the download is the bytes of permittivity -f csv');
+    // Several materials overlaid in one chart, named in its legend.
+    await page.fill('#chart-material', '3');
+    await page.click('#chart-add');
+    const legend = await page.$$eval('#file-charts .u-legend .u-label', (labels) => labels.map((l) => l.textContent));
+    assert.ok(legend.includes("samples.csv:2: dry sand: eps'") && legend.includes("samples.csv:5: wood, oak: eps''"),
+      legend.join(' / '));
+    await page.screenshot({ path: join(artefacts, 'several-samples.png'), fullPage: true });
+    assert.deepEqual(errors, []);
+    assert.ok(requests.every((url) => url === pageUrl || url.startsWith('blob:')), requests.join(' '));
+    await context.close();
+  });
+
+  test('the file\'s options give the bytes of the same command line', async () => {
+    const file = measurementFile('export.txt', 'a;b;e1;e2\nx;1;2,5;0,1\ny;2;3,25;0,5\nz;3;1,5\n');
+    const { page, context } = await openPage(browser);
+    await page.check('#decimal-comma');
+    await page.selectOption('#format', 'tsv');
+    await page.selectOption('#delimiter', ';');
+    await page.fill('#column-real', 'e1');
+    await page.fill('#column-loss', '4');
+    await page.selectOption('#digits', '5');
+    await page.fill('#humidities', '0:100:50');
+    await page.setInputFiles('#file-input', file.path);
+    await page.waitForSelector('#files-result:not([hidden])');
+    const native = runNative(['-f', 'tsv', '--decimal-comma', '--delimiter=;', '--columns=e1,4', '--digits=5',
+      '--humidity=0:100:50'], { file: file.path });
+    const download = await downloaded(page);
+    assert.ok(download.bytes.equals(native.stdout), download.bytes.toString());
+    assert.equal(await page.textContent('#messages'), native.stderr);
+    await context.close();
+  });
+});
+
+describe('people', () => {
+  test('the keyboard alone reaches every control', async () => {
+    const { page, context } = await openPage(browser, { fragment: '#eps1=2.5&eps2=0.1' });
+    await dropFiles(page, [measurementFile('samples.csv', samples)]);
+    await page.waitForSelector('#files-result:not([hidden])');
+    const controls = await page.$$eval('input, select, button, [tabindex="0"]', (items) => items
+      .filter((item) => !item.disabled && item.getClientRects().length > 0 || item.type === 'file')
+      .map((item) => item.id));
+    const reached = new Set();
+    for (let i = 0; i < 60; i += 1) {
+      await page.keyboard.press('Tab');
+      reached.add(await page.evaluate(() => document.activeElement.id));
+    }
+    assert.deepEqual(controls.filter((id) => !reached.has(id)), []);
+    // Every field has a label.
+    const unlabelled = await page.$$eval('input, select', (items) => items
+      .filter((item) => item.labels.length === 0).map((item) => item.id));
+    assert.deepEqual(unlabelled, []);
+    await context.close();
+  });
+
+  test('a phone\'s width shows the page without scrolling sideways', async () => {
+    const { page, context } = await openPage(browser, { fragment: '#eps1=2.5&eps2=0.1', width: 390, height: 844 });
+    await dropFiles(page, [measurementFile('samples.csv', samples)]);
+    await page.waitForSelector('#files-result:not([hidden])');
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(overflow <= 0, `${overflow} px too wide`);
+    await page.screenshot({ path: join(artefacts, 'phone.png'), fullPage: true });
+    await context.close();
+  });
+});
