@@ -1,7 +1,12 @@
 # Installation and `cpack` in a build tree. On Linux: bin/permittivity, its
 # manual page and its README where GNUInstallDirs puts them, packed as a
 # .tar.gz and as a Debian package. On Windows: permittivity.exe and a short
-# readme for Windows users at the root of a zip.
+# readme for Windows users at the root of a zip. The page, permittivity.html,
+# goes beside them where it was built (`cmake --workflow --preset web`):
+# share/permittivity/ on Linux, the zip's root on Windows.
+
+set(PERMITTIVITY_PAGE ${PROJECT_SOURCE_DIR}/build/web/web/permittivity.html
+    CACHE FILEPATH "The page, as the web preset builds it, installed where it exists")
 
 if(WIN32)
   install(TARGETS permittivity RUNTIME DESTINATION .)
@@ -19,6 +24,7 @@ if(WIN32)
                  NEWLINE_STYLE CRLF @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/README-Windows.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
           DESTINATION .)
+  install(FILES ${PERMITTIVITY_PAGE} DESTINATION . OPTIONAL)
 else()
   install(TARGETS permittivity RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Debian wants the manual page and the changelog compressed, without a time
@@ -36,6 +42,7 @@ else()
   add_custom_target(compressed_docs ALL DEPENDS ${PROJECT_BINARY_DIR}/permittivity.1.gz
                                                 ${PROJECT_BINARY_DIR}/changelog.gz)
   install(FILES ${PROJECT_BINARY_DIR}/permittivity.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PERMITTIVITY_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/permittivity OPTIONAL)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
                 ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Lintian's overrides belong to the Debian package alone: a component of

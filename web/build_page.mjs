@@ -24,6 +24,10 @@ const coreWasm = {
   },
 };
 
+// uPlot's notice, which minifying would drop, stays at the script's head.
+const uplotNotice = readFileSync(join(here, 'node_modules/uplot/dist/uPlot.esm.js'), 'utf8')
+  .match(/^\/\*\*[\s\S]*?\*\//)[0].replace(/^\/\*\*/, '/*!');
+
 const script = await esbuild.build({
   entryPoints: [join(here, 'src/page.js')],
   bundle: true,
@@ -33,6 +37,7 @@ const script = await esbuild.build({
   plugins: [coreWasm],
   write: false,
   legalComments: 'inline',
+  banner: { js: uplotNotice },
 });
 const style = await esbuild.build({
   stdin: {
