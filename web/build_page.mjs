@@ -4,6 +4,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { deflateRawSync } from 'node:zlib';
 import * as esbuild from 'esbuild';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -13,12 +14,15 @@ if (!outputPath) {
   process.exit(2);
 }
 
+// The wasm deflated, in base64: the page inflates it with the browser's
+// DecompressionStream. Base64 of the bytes themselves would leave gzip, on
+// a server or in a mail, a third more to send.
 const coreWasm = {
   name: 'core-wasm',
   setup(build) {
     build.onResolve({ filter: /^core-wasm$/ }, () => ({ path: 'core-wasm', namespace: 'core-wasm' }));
     build.onLoad({ filter: /.*/, namespace: 'core-wasm' }, () => ({
-      contents: `export default ${JSON.stringify(readFileSync(wasmPath).toString('base64'))};`,
+      contents: `export default ${JSON.stringify(deflateRawSync(readFileSync(wasmPath), { level: 9 }).toString('base64'))};`,
       loader: 'js',
     }));
   },

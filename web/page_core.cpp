@@ -72,13 +72,13 @@ bool take_humidities(std::string_view text, RowSettings& settings, std::string& 
   if (text.empty()) {
     return true;
   }
-  std::string wrong;
-  if (auto humidities = permittivity::humidity_list(text, wrong)) {
-    settings.humidities = std::move(*humidities);
-    return true;
+  permittivity::HumidityList list = permittivity::read_humidity_list(text);
+  if (!list.refusal.empty()) {
+    messages += list.refusal;
+    return false;
   }
-  messages += wrong;
-  return false;
+  settings.humidities = std::move(list.humidities);
+  return true;
 }
 
 // A typed value as the dialogue reads it; the complaint, if any, in `message`.

@@ -2,7 +2,7 @@
 // rows, a chart and a download. Every number text on it comes from the core
 // (core.js); this file only moves texts between the core and the page.
 import uPlot from 'uplot';
-import wasmBase64 from 'core-wasm';
+import deflatedWasm from 'core-wasm';
 import { loadCore } from './core.js';
 import { addressFor, readAddress } from './address.js';
 import { numberValue, Rows } from './rows.js';
@@ -11,16 +11,14 @@ import { chartOptions, materialSeries } from './charts.js';
 
 const element = (id) => document.getElementById(id);
 
-function wasmBytes() {
-  const text = atob(wasmBase64);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i += 1) {
-    bytes[i] = text.charCodeAt(i);
-  }
-  return bytes;
+// The wasm is inlined deflated, in base64.
+async function wasmBytes() {
+  const deflated = Uint8Array.from(atob(deflatedWasm), (character) => character.charCodeAt(0));
+  const inflated = new Blob([deflated]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+  return new Response(inflated).arrayBuffer();
 }
 
-const core = await loadCore(wasmBytes());
+const core = await loadCore(await wasmBytes());
 
 // The options every part of the page shares, as the core takes them.
 function sharedOptions() {

@@ -39,5 +39,7 @@ test(`${materialCount} generated materials give the bytes of permittivity -f csv
   assert.deepEqual(errors, []);
   await context.close();
   // For the closing note: what was compared.
-  console.log(`compared ${materialCount} materials, ${rows} rows, ${rows * 9} numbers, ${native.stdout.length} bytes: equal`);
+  // Each row holds five numbers computed: eps', eps'', tan_delta, n', n''.
+  console.log(`compared ${materialCount} materials, ${rows} rows, ${rows * 5} numbers computed, ` +
+    `${native.stdout.length} bytes: equal`);
 });
