@@ -4,6 +4,7 @@
 // inputs into the input buffer, calls a function, and reads the result
 // buffer; the data rows of a run reach it a block at a time through the one
 // function it provides, page.rows.
+#include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -173,29 +174,42 @@ __attribute__((export_name("page_table"))) void page_table(int digits, int decim
   }
 }
 
-// Begins a run whose rows are tsv (format 1) or csv (format 2). `delimiter`
-// is -1 for one found in each file, else the character's code (32: runs of
-// blanks). Input: the humidities, then the fields of eps' and eps'' (both
-// empty: found). Returns the number of humidities, each material's rows;
-// or 0, with what is wrong with the humidities as the result, and no run
-// begins.
+// Begins a run over files, with the command line's options: `format` 1 for
+// tsv, 2 for csv; `digits` as page_table's; `decimal_comma` 0 for none, 1
+// read and written, 2 read only (=in), 3 written only (=out);
+// `decimal_point` for --decimal-point; `delimiter` -1 for one found in each
+// file, else the character's code (32: runs of blanks); `skip` for --skip;
+// `byte_order_mark` for --byte-order-mark. Input: the humidities, then the
+// columns as --columns takes them (empty: found). Returns the number of
+// humidities, each material's rows; or 0, and no run begins, with the
+// result "humidities" or "columns", NUL, and what is wrong with it.
 __attribute__((export_name("page_begin"))) std::size_t page_begin(int format, int digits,
-                                                          int decimal_comma, int delimiter) {
-  const std::vector<std::string_view> fields = input_fields(3);
+                                                                  int decimal_comma,
+                                                                  int decimal_point, int delimiter,
+                                                                  int skip, int byte_order_mark) {
+  const std::vector<std::string_view> fields = input_fields(2);
   const Format rows_format = format == 2 ? Format::csv : Format::tsv;
-  RowSettings rows = row_settings(digits, decimal_comma != 0, rows_format);
-  result.clear();
+  const bool comma_read = decimal_comma == 1 || decimal_comma == 2;
+  const bool comma_written = decimal_comma == 1 || decimal_comma == 3;
+  RowSettings rows = row_settings(digits, comma_written, rows_format);
+  rows.byte_order_mark = byte_order_mark != 0;
+  result = std::string("humidities") + '\0';
   run.reset();
   if (!take_humidities(fields[0], rows, result)) {
     return 0;
   }
   RecordSettings records;
-  records.decimal_comma = decimal_comma != 0;
+  records.decimal_comma = comma_read;
+  records.decimal_point = decimal_point != 0;
   if (delimiter >= 0) {
     records.delimiter = static_cast<char>(delimiter);
   }
-  if (!fields[1].empty() || !fields[2].empty()) {
-    records.columns = {std::string(fields[1]), std::string(fields[2])};
+  records.skip = static_cast<std::size_t>(std::max(skip, 0));
+  if (!fields[1].empty()) {
+    if (auto wrong = permittivity::read_column_choice(fields[1], records.columns)) {
+      result = std::string("columns") + '\0' + *wrong;
+      return 0;
+    }
   }
   const std::size_t humidity_count = rows.humidities.size();
   run.emplace(rows_format, std::move(rows), std::move(records));

@@ -83,17 +83,21 @@ export async function loadCore(wasmBytes) {
       return { table, messages: { real: realMessage, loss: lossMessage, humidities: humidityMessage } };
     },
 
-    // A run over files as `permittivity -f FORMAT FILE...` makes it: the
-    // rows' bytes in blocks of whole rows, the messages of the error stream,
-    // whether every line was read and the rows of each material; or the
-    // humidities' complaint.
-    convert(files, { format = 'csv', humidities = '', columns = ['', ''], delimiter = null,
-      digits = -1, decimalComma = false }) {
-      setInput([humidities, columns[0], columns[1]]);
-      const delimiterCode = delimiter === null ? -1 : delimiter.charCodeAt(0);
-      const humidityCount = core.page_begin(rowsFormat[format], digits, decimalComma ? 1 : 0, delimiterCode);
+    // A run over files as `permittivity -f FORMAT FILE...` makes it, with
+    // the command line's options: the rows' bytes in blocks of whole rows,
+    // the messages of the error stream, whether every line was read and the
+    // rows of each material; or, for humidities or columns that cannot be
+    // read, which of them (`refused`) and why (`refusal`). `decimalComma` is
+    // 'both', 'in', 'out' or '' as --decimal-comma[=in|out] says it.
+    convert(files, { format = 'csv', humidities = '', columns = '', delimiter = null, digits = -1,
+      decimalComma = '', decimalPoint = false, skip = 0, byteOrderMark = false }) {
+      setInput([humidities, columns]);
+      const humidityCount = core.page_begin(rowsFormat[format], digits,
+        ['', 'both', 'in', 'out'].indexOf(decimalComma), decimalPoint ? 1 : 0,
+        delimiter === null ? -1 : delimiter.charCodeAt(0), skip, byteOrderMark ? 1 : 0);
       if (humidityCount === 0) {
-        return { humidityMessage: resultText() };
+        const [refused, refusal] = resultText().split('\0');
+        return { refused, refusal };
       }
       const blocks = [];
       rowsSink = (block) => blocks.push(block);

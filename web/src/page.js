@@ -57,12 +57,14 @@ function drawCharts(box, charts) {
   });
 }
 
-function chartText(options, table) {
+// The chart's number texts, as those of the rows it shows: `comma` when
+// they are written with decimal commas.
+function chartText(options, table, comma) {
   const digits = valueDigits(options, table);
   return {
-    tick: (value) => core.numberText(value, 6, options.decimalComma),
-    value: (value) => core.numberText(value, digits, options.decimalComma),
-    humidity: (value) => core.numberText(value, 0, options.decimalComma),
+    tick: (value) => core.numberText(value, 6, comma),
+    value: (value) => core.numberText(value, digits, comma),
+    humidity: (value) => core.numberText(value, 0, comma),
   };
 }
 
@@ -91,7 +93,7 @@ function updateMaterial() {
   drawCharts(element('material-charts'), materialSeries([{
     name: '',
     humidity: column(0), real: column(1), loss: column(2), indexReal: column(3), indexImaginary: column(4),
-  }]).map((chart) => ({ options: chartOptions(chart, chartText(options, true)), data: chart.data })));
+  }]).map((chart) => ({ options: chartOptions(chart, chartText(options, true, options.decimalComma)), data: chart.data })));
   performance.mark('table-shown');
 }
 
@@ -141,19 +143,30 @@ let files = [];       // { name, bytes } of the files last dropped or chosen
 let run = null;       // the last run over them
 let chartMaterials = [];  // the materials in the file chart, by number from 0
 
+// The options of a run over files, as the command line says them: the
+// decimal comma of the shared options is written, and read too unless the
+// files are said to have full stops or commas of their own.
 function fileOptions() {
+  const shared = sharedOptions();
   const delimiter = element('delimiter').value;
+  const fileDecimals = element('file-decimals').value;
+  const written = shared.decimalComma;
+  const read = fileDecimals === 'comma' || (fileDecimals === '' && written);
   return {
-    ...sharedOptions(),
+    ...shared,
     format: element('format').value,
-    columns: [element('column-real').value, element('column-loss').value],
+    columns: element('columns').value,
     delimiter: delimiter === '' ? null : delimiter === 'tab' ? '\t' : delimiter === 'space' ? ' ' : delimiter,
+    decimalComma: read && written ? 'both' : read ? 'in' : written ? 'out' : '',
+    decimalPoint: fileDecimals === 'point',
+    skip: Math.max(0, Math.floor(Number(element('skip').value)) || 0),
+    byteOrderMark: element('byte-order-mark').checked,
   };
 }
 
 // A comma cannot separate the fields when it is the decimals' separator.
 function syncDelimiterChoices() {
-  const comma = element('decimal-comma').checked;
+  const comma = element('decimal-comma').checked || element('file-decimals').value === 'comma';
   const option = element('delimiter').querySelector('option[value=","]');
   option.disabled = comma;
   if (comma && element('delimiter').value === ',') {
@@ -161,11 +174,15 @@ function syncDelimiterChoices() {
   }
 }
 
+function commaWritten(options) {
+  return options.decimalComma === 'both' || options.decimalComma === 'out';
+}
+
 function separatorOf(options) {
   if (options.format === 'tsv') {
     return '\t';
   }
-  return options.decimalComma ? ';' : ',';
+  return commaWritten(options) ? ';' : ',';
 }
 
 function convertFiles() {
@@ -173,15 +190,12 @@ function convertFiles() {
     return;
   }
   const options = fileOptions();
-  const [real, loss] = options.columns;
-  if ((real === '') !== (loss === '')) {
-    showMessage('columns-message', "give the fields of both eps' and eps'', or of neither");
-    return;
-  }
-  showMessage('columns-message', '');
   const converted = core.convert(files, options);
-  if (converted.humidityMessage !== undefined) {
-    showMessage('humidities-message', converted.humidityMessage);
+  showMessage('columns-message', converted.refused === 'columns' ? converted.refusal : '');
+  if (converted.refused) {
+    if (converted.refused === 'humidities') {
+      showMessage('humidities-message', converted.refusal);
+    }
     return;
   }
   const type = options.format === 'csv' ? 'text/csv' : 'text/tab-separated-values';
@@ -288,7 +302,7 @@ function drawFileChart() {
     return;
   }
   const charts = materialSeries(chartMaterials.map(materialData));
-  drawCharts(box, charts.map((chart) => ({ options: chartOptions(chart, chartText(run.options, false)), data: chart.data })));
+  drawCharts(box, charts.map((chart) => ({ options: chartOptions(chart, chartText(run.options, false, commaWritten(run.options))), data: chart.data })));
 }
 
 function chartMaterial(add) {
@@ -333,11 +347,11 @@ for (const id of ['eps1', 'eps2']) {
     writeAddress();
   });
 }
-for (const id of ['column-real', 'column-loss']) {
-  element(id).addEventListener('change', convertFiles);
-}
-for (const id of ['delimiter', 'format']) {
-  element(id).addEventListener('change', convertFiles);
+for (const id of ['columns', 'skip', 'delimiter', 'file-decimals', 'format', 'byte-order-mark']) {
+  element(id).addEventListener('change', () => {
+    syncDelimiterChoices();
+    convertFiles();
+  });
 }
 element('copy-table').addEventListener('click', copyTable);
 element('file-input').addEventListener('change', (event) => takeFiles(event.target.files));

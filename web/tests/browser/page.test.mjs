@@ -121,18 +121,18 @@ describe('measurement files', () => {
   });
 
   test('the file\'s options give the bytes of the same command line', async () => {
-    const file = measurementFile('export.txt', 'a;b;e1;e2\nx;1;2,5;0,1\ny;2;3,25;0,5\nz;3;1,5\n');
+    const file = measurementFile('export.txt', 'exported 2026\na;b;e1;e2\nx;1;2,5;0,1\ny;2;3,25;0,5\nz;3;1,5\n');
     const { page, context } = await openPage(browser);
     await page.check('#decimal-comma');
     await page.selectOption('#format', 'tsv');
     await page.selectOption('#delimiter', ';');
-    await page.fill('#column-real', 'e1');
-    await page.fill('#column-loss', '4');
+    await page.fill('#columns', 'e1,4');
+    await page.fill('#skip', '1');
     await page.selectOption('#digits', '5');
     await page.fill('#humidities', '0:100:50');
     await page.setInputFiles('#file-input', file.path);
     await page.waitForSelector('#files-result:not([hidden])');
-    const native = runNative(['-f', 'tsv', '--decimal-comma', '--delimiter=;', '--columns=e1,4', '--digits=5',
+    const native = runNative(['-f', 'tsv', '--decimal-comma', '--delimiter=;', '--columns=e1,4', '--skip=1', '--digits=5',
       '--humidity=0:100:50'], { file: file.path });
     const download = await downloaded(page);
     assert.ok(download.bytes.equals(native.stdout), download.bytes.toString());

@@ -66,6 +66,7 @@ test('files give the rows and the messages of permittivity -f csv and -f tsv', (
       'samples.csv': 'name,eps1,eps2\n"dry, sand",2.5,0.1\nwet,x,0.3\nwater,80,5\n',
       'bad.txt': 'a b\n1 2\n3\n4 5 6\n',
       'comma.txt': 'eps1;eps2;note\n2,5;0,1;"a ""b"""\n',
+      'vna.txt': 'instrument X\n2026-12-21\nf;e1;tand\n1e9;2.5;0.04\n2e9;2.4;bad\n',
     };
     for (const [name, text] of Object.entries(files)) {
       writeFileSync(join(folder, name), text);
@@ -74,9 +75,13 @@ test('files give the rows and the messages of permittivity -f csv and -f tsv', (
       ['samples.csv', { format: 'csv' }, ['-f', 'csv']],
       ['samples.csv', { format: 'tsv', digits: 4, humidities: '0:100:20' }, ['-f', 'tsv', '--digits=4', '--humidity=0:100:20']],
       ['bad.txt', { format: 'csv', delimiter: ' ' }, ['-f', 'csv', '--delimiter=space']],
-      ['comma.txt', { format: 'csv', decimalComma: true }, ['-f', 'csv', '--decimal-comma']],
-      ['samples.csv', { format: 'csv', columns: ['eps2', 'eps1'] }, ['-f', 'csv', '--columns=eps2,eps1']],
-      ['samples.csv', { format: 'csv', columns: ['3', '9'] }, ['-f', 'csv', '--columns=3,9']],
+      ['comma.txt', { format: 'csv', decimalComma: 'both' }, ['-f', 'csv', '--decimal-comma']],
+      ['comma.txt', { format: 'tsv', decimalComma: 'in' }, ['-f', 'tsv', '--decimal-comma=in']],
+      ['samples.csv', { format: 'csv', decimalComma: 'out', decimalPoint: true, byteOrderMark: true },
+        ['-f', 'csv', '--decimal-comma=out', '--decimal-point', '--byte-order-mark']],
+      ['samples.csv', { format: 'csv', columns: 'eps2,eps1' }, ['-f', 'csv', '--columns=eps2,eps1']],
+      ['samples.csv', { format: 'csv', columns: '3,9' }, ['-f', 'csv', '--columns=3,9']],
+      ['vna.txt', { format: 'csv', skip: 2, columns: 'e1,tan:tand' }, ['-f', 'csv', '--skip=2', '--columns=e1,tan:tand']],
     ];
     for (const [name, options, args] of cases) {
       const path = join(folder, name);
@@ -92,12 +97,22 @@ test('files give the rows and the messages of permittivity -f csv and -f tsv', (
   }
 });
 
-test('a wrong humidity list is refused with its reason, and no run begins', () => {
-  const cases = ['0:100:0', '101', '5,x', '0:100'];
-  for (const humidities of cases) {
-    const page = core.convert([], { humidities });
-    assert.ok(page.humidityMessage.length > 0, humidities);
-    assert.equal(core.table({ real: '1', loss: '1', humidities }).messages.humidities,
-      page.humidityMessage, humidities);
+test('humidities and columns that cannot be read are refused as the command line refuses them', () => {
+  const cases = [
+    [{ humidities: '0:100:0' }, 'humidities', '--humidity=0:100:0'],
+    [{ humidities: '101' }, 'humidities', '--humidity=101'],
+    [{ humidities: '5,x' }, 'humidities', '--humidity=5,x'],
+    [{ columns: '3' }, 'columns', '--columns=3'],
+    [{ columns: '0,1' }, 'columns', '--columns=0,1'],
+  ];
+  for (const [options, refused, option] of cases) {
+    const page = core.convert([], options);
+    assert.equal(page.refused, refused, option);
+    const { stderr } = runNative(['-f', 'csv', option]);
+    const prefix = refused === 'humidities' ? '--humidity: ' : '';
+    assert.ok(stderr.startsWith(`permittivity: ${prefix}${page.refusal}`), `${option}: ${stderr}`);
+    if (refused === 'humidities') {
+      assert.equal(core.table({ real: '1', loss: '1', ...options }).messages.humidities, page.refusal);
+    }
   }
 });
