@@ -59,7 +59,7 @@ std::vector<std::string_view> input_fields(std::size_t count) {
 // format, 0 for all, or 1 to 17.
 RowSettings row_settings(int digits, bool decimal_comma, Format format) {
   RowSettings settings;
-  settings.digits = digits >= 0 ? digits
+  settings.digits = digits >= 0               ? digits
                     : format == Format::table ? permittivity::table_digits
                                               : permittivity::shortest_digits;
   settings.decimal_comma = decimal_comma;
@@ -89,7 +89,8 @@ std::optional<double> typed_value(std::string_view text, std::string_view value_
   if (read.status == NumberStatus::ok) {
     return read.value;
   }
-  message = permittivity::value_complaint(read, value_name, "its field is empty", decimal_separator);
+  message =
+      permittivity::value_complaint(read, value_name, "its field is empty", decimal_separator);
   return std::nullopt;
 }
 
@@ -146,7 +147,7 @@ __attribute__((export_name("page_result_size"))) std::size_t page_result_size() 
 
 // The text of `value` with `digits` (0: all), as every number is written.
 __attribute__((export_name("page_number_text"))) void page_number_text(double value, int digits,
-                                                                          int decimal_comma) {
+                                                                       int decimal_comma) {
   result = permittivity::NumberText(value, digits, decimal_comma != 0 ? ',' : '.').view();
 }
 

@@ -1,38 +1,29 @@
 // The core's bits in the page equal the console program's: the csv of
 // 100,000 generated materials, dropped on the page, is byte for byte the
 // output of permittivity -f csv on the same file.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { downloaded, dropFiles, launch, openPage } from './harness.mjs';
+import { downloaded, dropFiles, openPage, testSession } from './harness.mjs';
 import { runNative } from '../native.mjs';
 import { generatedMaterials } from '../materials.mjs';
 
 const materialCount = 100_000;
-let browser;
-let folder;
-before(async () => {
-  browser = await launch();
-  folder = mkdtempSync(join(tmpdir(), 'page-bits-'));
-});
-after(async () => {
-  await browser?.close();
-  rmSync(folder, { recursive: true, force: true });
-});
+const session = testSession();
 
 test(`${materialCount} generated materials give the bytes of permittivity -f csv`, async () => {
-  const path = join(folder, 'materials.txt');
+  const path = join(session.folder, 'materials.txt');
   writeFileSync(path, generatedMaterials(materialCount));
   const native = runNative(['-f', 'csv'], { file: path });
-  assert.equal(native.stderr, '');
   const rows = native.stdout.toString().split('\n').length - 2;
   assert.equal(rows, materialCount * 11);
 
-  const { page, context, errors } = await openPage(browser);
+  const { page, context, errors } = await openPage(session.browser);
   await dropFiles(page, [{ name: 'materials.txt', bytes: readFileSync(path) }]);
   await page.waitForSelector('#files-result:not([hidden])', { timeout: 120_000 });
+  // Negative losses are warned of, as the program warns of them.
+  assert.equal(await page.textContent('#messages'), native.stderr);
   const download = await downloaded(page);
   assert.equal(download.bytes.length, native.stdout.length);
   assert.ok(download.bytes.equals(native.stdout), 'the same bytes');

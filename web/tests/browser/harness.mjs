@@ -1,8 +1,11 @@
 // Debian's Chromium, headless, driven by playwright-core (nothing downloads
 // a browser), on the page opened from file:// with the network off. Every
 // request the page makes is recorded, so that a test can say there was none.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const pageUrl = pathToFileURL(process.env.PAGE).href;
@@ -11,6 +14,21 @@ mkdirSync(artefacts, { recursive: true });
 
 export async function launch() {
   return chromium.launch({ executablePath: process.env.CHROMIUM, args: ['--no-sandbox'] });
+}
+
+// The browser and a scratch folder of one file's tests, there before them
+// and gone after them.
+export function testSession() {
+  const session = {};
+  before(async () => {
+    session.browser = await launch();
+    session.folder = mkdtempSync(join(tmpdir(), 'page-test-'));
+  });
+  after(async () => {
+    await session.browser?.close();
+    rmSync(session.folder, { recursive: true, force: true });
+  });
+  return session;
 }
 
 // A fresh page at `fragment`, ready for input; `errors` gathers what the

@@ -1,27 +1,17 @@
 // The page in headless Chromium, from file:// with the network off, against
 // the console program on the same inputs.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { artefacts, downloaded, dropFiles, launch, openPage, pageUrl } from './harness.mjs';
+import { artefacts, downloaded, dropFiles, openPage, testSession, pageUrl } from './harness.mjs';
 import { nativeTable, runNative } from '../native.mjs';
 
-let browser;
-let folder;
-before(async () => {
-  browser = await launch();
-  folder = mkdtempSync(join(tmpdir(), 'page-test-'));
-});
-after(async () => {
-  await browser?.close();
-  rmSync(folder, { recursive: true, force: true });
-});
+const session = testSession();
 
 // A measurement file in the test's folder: its path and bytes.
 function measurementFile(name, text) {
-  const path = join(folder, name);
+  const path = join(session.folder, name);
   writeFileSync(path, text);
   return { path, name, bytes: readFileSync(path) };
 }
@@ -47,7 +37,7 @@ async function chartColours(page, selector, colours) {
 
 describe('one material', () => {
   test('a typed material gives the console table and its charts, with no request', async () => {
-    const { page, context, errors, requests } = await openPage(browser);
+    const { page, context, errors, requests } = await openPage(session.browser);
     await page.focus('#eps1');
     await page.keyboard.type('2.5');
     await page.focus('#eps2');
@@ -72,14 +62,14 @@ describe('one material', () => {
       ['#eps1=2,5&eps2=0,25&comma=1&digits=all', ['--decimal-comma', '--digits=all'], '2,5 0,25\n'],
     ];
     for (const [fragment, args, typed] of cases) {
-      const { page, context } = await openPage(browser, { fragment });
+      const { page, context } = await openPage(session.browser, { fragment });
       assert.equal(await page.textContent('#table'), nativeTable(args, typed), fragment);
       await context.close();
     }
   });
 
   test('a bad number gives the program\'s message beside its field, and no table', async () => {
-    const { page, context } = await openPage(browser, { fragment: '#eps1=2.5&eps2=0.1' });
+    const { page, context } = await openPage(session.browser, { fragment: '#eps1=2.5&eps2=0.1' });
     await page.fill('#eps2', '0.1e');
     const { stderr } = runNative([], { input: '2.5 0.1e\n' });
     assert.equal(`permittivity: ${await page.textContent('#eps2-message')}\n`, stderr);
@@ -96,7 +86,7 @@ describe('measurement files', () => {
   test('a dropped file with a bad line gives the rows, the message and the download of -f csv', async () => {
     const file = measurementFile('samples.csv', samples);
     const native = runNative(['-f', 'csv'], { file: file.path });
-    const { page, context, errors, requests } = await openPage(browser);
+    const { page, context, errors, requests } = await openPage(session.browser);
     await dropFiles(page, [file]);
     await page.waitForSelector('#files-result:not([hidden])');
     assert.equal(await page.textContent('#messages'), native.stderr);
@@ -122,7 +112,7 @@ describe('measurement files', () => {
 
   test('the file\'s options give the bytes of the same command line', async () => {
     const file = measurementFile('export.txt', 'exported 2026\na;b;e1;e2\nx;1;2,5;0,1\ny;2;3,25;0,5\nz;3;1,5\n');
-    const { page, context } = await openPage(browser);
+    const { page, context } = await openPage(session.browser);
     await page.check('#decimal-comma');
     await page.selectOption('#format', 'tsv');
     await page.selectOption('#delimiter', ';');
@@ -143,7 +133,7 @@ describe('measurement files', () => {
 
 describe('people', () => {
   test('the keyboard alone reaches every control', async () => {
-    const { page, context } = await openPage(browser, { fragment: '#eps1=2.5&eps2=0.1' });
+    const { page, context } = await openPage(session.browser, { fragment: '#eps1=2.5&eps2=0.1' });
     await dropFiles(page, [measurementFile('samples.csv', samples)]);
     await page.waitForSelector('#files-result:not([hidden])');
     const controls = await page.$$eval('input, select, button, [tabindex="0"]', (items) => items
@@ -163,7 +153,7 @@ describe('people', () => {
   });
 
   test('a phone\'s width shows the page without scrolling sideways', async () => {
-    const { page, context } = await openPage(browser, { fragment: '#eps1=2.5&eps2=0.1', width: 390, height: 844 });
+    const { page, context } = await openPage(session.browser, { fragment: '#eps1=2.5&eps2=0.1', width: 390, height: 844 });
     await dropFiles(page, [measurementFile('samples.csv', samples)]);
     await page.waitForSelector('#files-result:not([hidden])');
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
