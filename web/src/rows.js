@@ -11,6 +11,9 @@ const decoder = new TextDecoder();
 // a line end inside quotes is part of a field.
 export function rowStarts(block) {
   const starts = new Uint32Array(countLineEnds(block) + 1);
+  if (block.indexOf(quote) === -1) {  // as most blocks are: each line end ends a row
+    return rowsByLineEnds(block, starts);
+  }
   let count = 0;
   let quoted = false;
   let rowStarted = false;
@@ -26,6 +29,16 @@ export function rowStarts(block) {
     } else if (byte === newline && !quoted) {
       rowStarted = false;
     }
+  }
+  return starts.subarray(0, count);
+}
+
+function rowsByLineEnds(block, starts) {
+  let count = 0;
+  for (let at = 0; at < block.length; count += 1) {
+    starts[count] = at;
+    const end = block.indexOf(newline, at);
+    at = end === -1 ? block.length : end + 1;
   }
   return starts.subarray(0, count);
 }

@@ -50,6 +50,14 @@ describe('one material', () => {
     for (const count of counts) {
       assert.ok(count['#0072b2'] > 100 && count['#d55e00'] > 100, JSON.stringify(counts));
     }
+    // The values under the pointer are the table's, at 50 %.
+    const over = page.locator('#material-charts .u-over').first();
+    const box = await over.boundingBox();
+    await over.hover({ position: { x: box.width / 2, y: box.height / 2 } });
+    await page.waitForFunction(() => document.querySelector('#material-charts .u-legend .u-value').textContent !== '');
+    const values = await page.$$eval('#material-charts .uplot:first-child .u-legend .u-value', (cells) => cells.map((cell) => cell.textContent));
+    const row = nativeTable([], '2.5 0.1\n').split('\n').find((line) => line.startsWith('50\t'));
+    assert.deepEqual(values, ['50', ...row.split('\t').filter((field) => field !== '').slice(1, 3)]);
     await page.screenshot({ path: join(artefacts, 'one-material.png'), fullPage: true });
     assert.deepEqual(errors, []);
     assert.deepEqual(requests, [pageUrl]);
@@ -149,6 +157,14 @@ describe('people', () => {
     const unlabelled = await page.$$eval('input, select', (items) => items
       .filter((item) => item.labels.length === 0).map((item) => item.id));
     assert.deepEqual(unlabelled, []);
+    await context.close();
+  });
+
+  test('a material\'s table and charts print on one page', async () => {
+    const { page, context } = await openPage(session.browser, { fragment: '#eps1=2.5&eps2=0.1' });
+    await page.emulateMedia({ media: 'print' });
+    const pdf = await page.pdf({ format: 'A4' });
+    assert.equal(pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g).length, 1);
     await context.close();
   });
 
