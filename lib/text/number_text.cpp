@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <fast_float/fast_float.h>
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "physics/rounded_once.hpp"
@@ -246,10 +247,10 @@ NumberText::NumberText(double value, int digits, char decimal_separator) {
   // exponents from -4 to 15 and scientific outside, as Python's repr.
   char* const first = chars_.data();
   const fmt::format_to_n_result<char*> result =
-      std::isnan(value) ? fmt::format_to_n(first, chars_.size(), "nan")
+      std::isnan(value) ? fmt::format_to_n(first, chars_.size(), FMT_COMPILE("nan"))
       : digits == shortest_digits
-          ? fmt::format_to_n(first, chars_.size(), "{}", value)
-          : fmt::format_to_n(first, chars_.size(), "{:.{}g}", value, digits);
+          ? fmt::format_to_n(first, chars_.size(), FMT_COMPILE("{}"), value)
+          : fmt::format_to_n(first, chars_.size(), FMT_COMPILE("{:.{}g}"), value, digits);
   length_ = static_cast<std::size_t>(result.out - first);
   if (decimal_separator != '.') {
     std::replace(first, result.out, '.', decimal_separator);
