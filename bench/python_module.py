@@ -2,8 +2,9 @@
 
 1. `refractive_index` on 10,000,000 materials (eps' from 1 to 11, eps'' from
    0 to 1, as doubles of the table's range) against numpy's inexact
-   `np.sqrt(eps1 - 1j*eps2)` on the same arrays, alternating, with the share
-   of numpy's parts that are not the correctly rounded ones;
+   `np.sqrt(eps1 - 1j*eps2)` on the same arrays, and against its root alone
+   on a complex array made beforehand, alternating, with the share of
+   numpy's parts that are not the correctly rounded ones;
 2. the same with threads=4 against threads=1;
 3. the subprocess route that the module replaces, on 1,000,000 materials:
    write the pairs to a file, run `permittivity -f csv -d all --humidity=0`,
@@ -73,8 +74,10 @@ def main(program, materials):
     eps2 = generator.uniform(0, 1, materials)
     print(f"{materials:,} materials, eps' from 1 to 11, eps'' from 0 to 1; median of {ROUNDS}")
 
-    module, numpy_root = alternating([lambda: permittivity.refractive_index(eps1, eps2),
-                                      lambda: np.sqrt(eps1 - 1j * eps2)])
+    complex_eps = eps1 - 1j * eps2
+    module, numpy_root, numpy_root_alone = alternating(
+        [lambda: permittivity.refractive_index(eps1, eps2), lambda: np.sqrt(eps1 - 1j * eps2),
+         lambda: np.sqrt(complex_eps)])
     n, k = permittivity.refractive_index(eps1, eps2)
     inexact = np.sqrt(eps1 - 1j * eps2)
     off = np.count_nonzero(inexact.real != n) + np.count_nonzero(-inexact.imag != k)
@@ -82,6 +85,8 @@ def main(program, materials):
     print(f"np.sqrt(eps1 - 1j*eps2):         {per_value(numpy_root, materials)}"
           f"  ratio {module / numpy_root:.2f}; {100 * off / (2 * materials):.1f} % of its parts "
           f"not correctly rounded")
+    print(f"np.sqrt(z), z made beforehand:   {per_value(numpy_root_alone, materials)}"
+          f"  ratio {module / numpy_root_alone:.2f}")
 
     one, four = alternating([lambda: permittivity.refractive_index(eps1, eps2, threads=1),
                              lambda: permittivity.refractive_index(eps1, eps2, threads=4)])
