@@ -24,7 +24,7 @@
 #   4) and ql (q below 2).
 # - Dekker's product: for such splits the partial products x_hi y_hi,
 #   x_hi y_lo and x_lo y_hi, and the sums of the error term up to them, are
-#   exact (no underflow: every factor's lowest bit is above 2^-500), so the
+#   exact (no underflow: every factor's lowest bit is at or above 2^-501), so the
 #   error term is rnd(T + rnd(x_lo y_lo)) with T = x y - rnd(x y) - x_lo y_lo
 #   exactly; the two roundings left are modelled below.
 # The last sum of the fast path, e + cL and q + cS, is a Fast2Sum and exact.

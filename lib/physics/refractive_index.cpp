@@ -191,32 +191,39 @@ RootParts estimated_parts(double a, double b) {
             {parts.smaller.hi, rounds_to_hi(parts.smaller)}};
   }
   // Otherwise both parts are scaled by 4^k, exactly, so that the larger lies
-  // in [1, 4) and the root by 2^k. The biased exponent E of the larger is
-  // that of a normal double, and 4^k = 2^(1024 - E - (E & 1) - 1023).
-  std::uint64_t top_bits = 0;
-  std::memcpy(&top_bits, &top, sizeof top_bits);
-  const auto biased = static_cast<int>(top_bits >> 52U);
-  const int k = (1024 - biased - (biased & 1)) / 2;
+  // in [1, 4) and the root by 2^k. With E the biased exponent of a double
+  // (0 below the normal range), the larger's is that of a normal double, and
+  // 4^k = 2^(1024 - E - (E & 1) - 1023).
+  const auto biased_exponent = [](double part) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &part, sizeof bits);
+    return static_cast<int>(bits >> 52U);
+  };
+  const int top_exponent = biased_exponent(top);
+  const int k = (1024 - top_exponent - (top_exponent & 1)) / 2;
   const double to_scale = power_of_two(2 * k);
   const double from_scale = power_of_two(-k);
-  const double alpha = a * to_scale;
-  const double beta = b * to_scale;
-  // A part below 2^-450 after scaling changes |eps| and A + |eps| by less
-  // than 2^-448 of their value; its square could underflow.
-  // Where one part is thus left out, L is held from (alpha + |eps|) / 2 alone,
-  // in fewer steps, which proofs/negligible_part_error_bound.g proves apart:
-  // L within 2^-99 of the root of that and S within 2^-97 of n over it.
-  constexpr double negligible = 0x1p-450;
-  if (alpha < negligible) {
+  // A part with E + 2k below 573 lies below 2^-450 after scaling (as does
+  // one below the normal range then): it changes |eps| and A + |eps| by less
+  // than 2^-448 of their value, and is left out. It is told from the
+  // exponents, so that no product underflows, which costs some processors a
+  // hundred cycles. A part kept is at least 2^-501 after scaling (2^-450 but
+  // for one below the normal range), so that its square cannot underflow.
+  // Where one part is left out, L is held from (alpha + |eps|) / 2 alone, in
+  // fewer steps, which proofs/negligible_part_error_bound.g proves apart: L
+  // within 2^-99 of the root of that and S within 2^-97 of n over it.
+  const auto negligible = [&](double part) { return biased_exponent(part) + (2 * k) < 573; };
+  if (negligible(a)) {
     // A far below B: L and S are sqrt(B / 2) times 1 + A / (2B) and
     // 1 - A / (2B), within 2^-450 of it, so that one value held for both is
     // within the bound for each. It is held as L is for alpha = 0, where m is
     // beta and c_m zero: (alpha + |eps|) / 2 is 0.5 beta, exactly.
-    const DoubleDouble root = parts_from_half_sum({0.5 * beta, 0.0}, 0.0, 0.0).larger;
+    const DoubleDouble root = parts_from_half_sum({0.5 * (b * to_scale), 0.0}, 0.0, 0.0).larger;
     const Rounded both{root.hi * from_scale, rounds_to_hi(root)};
     return {both, both};
   }
-  if (beta < negligible) {
+  const double alpha = a * to_scale;
+  if (negligible(b)) {
     // B far below A: L is sqrt(A) times 1 + B^2 / (8 A^2), within 2^-900 of
     // it, held as L is for beta = 0, where m is alpha and c_m zero, and S
     // within as much of n over it; B is scaled on its own for the quotient,
@@ -226,8 +233,9 @@ RootParts estimated_parts(double a, double b) {
     return {{parts.larger.hi * from_scale, rounds_to_hi(parts.larger)},
             round_scaled(parts.smaller, k - j)};
   }
-  // Here L lies in [0.7, 2) and S = n / L at or above 2^-452 before scaling
+  // Here L lies in [0.7, 2) and S = n / L at or above 2^-503 before scaling
   // back, by 2^-k with k at most 511: both normal.
+  const double beta = b * to_scale;
   const CorrectedParts parts = corrected_parts(alpha, beta, 0.5 * beta);
   return {{parts.larger.hi * from_scale, rounds_to_hi(parts.larger)},
           {parts.smaller.hi * from_scale, rounds_to_hi(parts.smaller)}};
