@@ -1246,6 +1246,24 @@ class OnTerminal(unittest.TestCase):
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == code, status)
 
 
+class StandardInputTwiceAtTerminal(OnTerminal):
+    @unittest.skipIf(ON_WINDOWS, "Wine's console reads keys in raw mode")
+    def test_standard_input_named_twice_at_a_terminal_ends_at_one_end_of_input(self):
+        # As cat - - does at a terminal... but the end stays the end: one
+        # Ctrl+D ends the second - too, which reads on where the first
+        # stopped: the material typed is read once.
+        self.start(["-f", "tsv", "--humidity=0", "-", "-"])
+        os.write(self.terminal, b"2.5 0.1\r")
+        seen = read_until(self.terminal, b"-\t1\t2.5\t0.1\t0\t")
+        os.write(self.terminal, b"\x04")
+        # A window of its own: the rows wait for a key to be read.
+        seen = read_until(self.terminal, PRESS_ANY_KEY, seen)
+        wait_for_raw_mode(self.terminal)
+        os.write(self.terminal, b"k")
+        self.assert_exited_with(self.exit_status(), 0)
+        self.assertEqual(seen.count(b"\t2.5\t0.1\t0\t"), 1, seen)
+
+
 class OutputRedirectedAtTerminal(OnTerminal):
     def test_output_redirected_to_a_file_neither_waits_nor_prompts_for_a_key(self):
         folder = temporary_folder(self)

@@ -193,8 +193,27 @@ SplitResult split_fields(std::string_view line, char delimiter, std::vector<std:
   return FieldSplitter(line, delimiter).split(fields, quote_inside);
 }
 
+// Whether every blank-separated word of `line` that holds a comma is a
+// number with a decimal comma (2,5 0,1, or A 2,5 0,1).
+bool commas_in_numbers(std::string_view line) {
+  std::size_t start = 0;
+  while (start < line.size()) {
+    std::size_t end = start;
+    while (end < line.size() && !is_blank(line[end])) {
+      ++end;
+    }
+    const std::string_view word = line.substr(start, end - start);
+    if (word.find(',') != std::string_view::npos && !has_decimal_comma(word)) {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 // The separator of a line, as its first line shows it. With decimal
-// commas, a comma separates only fields that quote their commas.
+// commas, a comma separates fields where it is not part of a number: in
+// Probe,eps',eps'' and A,"2,5","0,1" but not in A 2,5 0,1.
 char found_delimiter(std::string_view line, bool decimal_comma) {
   if (line.find('\t') != std::string_view::npos) {
     return '\t';
@@ -203,7 +222,7 @@ char found_delimiter(std::string_view line, bool decimal_comma) {
     return ';';
   }
   if (line.find(',') != std::string_view::npos &&
-      (!decimal_comma || line.find('"') != std::string_view::npos)) {
+      (!decimal_comma || line.find('"') != std::string_view::npos || !commas_in_numbers(line))) {
     return ',';
   }
   return blank_runs;
@@ -475,6 +494,12 @@ bool comma_could_be_decimal(const std::vector<std::string>& fields) {
     }
   }
   return false;
+}
+
+// A header's field that looks like the end of a name cut at a blank, as
+// Permittivity (real) is between blanks.
+bool split_off(const std::string& field) {
+  return !field.empty() && (field[0] == '(' || field[0] == '[');
 }
 
 // A UTF-16 text without a byte-order mark, by its first characters: one
@@ -785,11 +810,17 @@ RecordStatus RecordReader::take_header(const std::vector<std::string>& fields,
   } else if (named.real.size() == 1 && named.loss.empty() && named.tangent.size() == 1) {
     settle({named.real[0], named.tangent[0], true});
   } else {
+    const bool names_cut = *delimiter_ == blank_runs && !settings_.delimiter &&
+                           std::any_of(header_.begin(), header_.end(), split_off);
     problem = {line_, "the header does not say which fields are eps' and eps'' (eps': " +
                           listed(header_, named.real) + "; eps'': " + listed(header_, named.loss) +
                           "; loss tangent: " + listed(header_, named.tangent) + "); " +
-                          std::string(name_them) + "; its fields: " +
-                          listed(header_, all_fields(header_.size())) + layout_below()};
+                          std::string(name_them) +
+                          "; its fields: " + listed(header_, all_fields(header_.size())) +
+                          (names_cut ? "; blanks separate them, so that no name holds one: for "
+                                       "names such as Permittivity (real), separate the fields "
+                                       "by tabs, ; or commas"
+                                     : layout_below())};
     return RecordStatus::input_refused;
   }
   return RecordStatus::record;

@@ -245,6 +245,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "none; eps'': none; loss tangent: none); " +
                   name_them + "; its fields: a, b, c"},
                  {}},
+        FileCase{"names_with_blanks_between_blanks",
+                 "Permittivity (real)   Permittivity (imag)\n2.5 0.1\n",
+                 {},
+                 {"refused 1: the header does not say which fields are eps' and eps'' (eps': "
+                  "none; eps'': none; loss tangent: none); " +
+                  name_them +
+                  "; its fields: Permittivity, (real), Permittivity, (imag); blanks separate "
+                  "them, so that no name holds one: for names such as Permittivity (real), "
+                  "separate the fields by tabs, ; or commas"},
+                 {}},
         FileCase{"header_with_eps_alone",
                  "Sample,Dk,X\nA,4.3,0.02\n",
                  {},
@@ -379,6 +389,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Between commas, decimal commas are quoted.
         FileCase{"quoted_decimal_commas",
                  "A,\"2,5\",\"0,1\"\n",
+                 Given().decimal_comma(),
+                 {"1: 2.5 0.1 | A"},
+                 {"field1"}},
+        // A Google Sheets export in a German locale quotes only fields
+        // that hold a comma.
+        FileCase{"quoted_decimal_commas_under_a_header",
+                 "Probe,eps',eps''\nA,\"2,5\",\"0,1\"\nB,3,\"0,2\"\n",
+                 Given().decimal_comma(),
+                 {"2: 2.5 0.1 | A", "3: 3 0.2 | B"},
+                 {"Probe"}},
+        FileCase{"decimal_commas_between_blanks_after_a_name",
+                 "A 2,5 0,1\n",
                  Given().decimal_comma(),
                  {"1: 2.5 0.1 | A"},
                  {"field1"}},
