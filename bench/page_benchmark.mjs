@@ -55,6 +55,7 @@ for (let round = 0; round < rounds; round += 1) {
 }
 const browser = await launch();
 const pageTimes = [];
+const convertedTimes = [];
 const shownTimes = [];
 const bytes = readFileSync(materials);
 for (let round = 0; round < rounds; round += 1) {
@@ -62,8 +63,10 @@ for (let round = 0; round < rounds; round += 1) {
   await page.evaluate(() => performance.clearMarks());
   await dropFiles(page, [{ name: 'materials.txt', bytes }]);
   await page.waitForSelector('#files-result:not([hidden])', { timeout: 120_000 });
-  const [ready, shown] = await page.evaluate(() => ['rows-ready', 'rows-shown'].map((name) =>
-    performance.getEntriesByName(name)[0].startTime - performance.getEntriesByName('files-dropped')[0].startTime));
+  const [converted, ready, shown] = await page.evaluate(() => ['rows-converted', 'rows-ready', 'rows-shown']
+    .map((name) => performance.getEntriesByName(name)[0].startTime -
+      performance.getEntriesByName('files-dropped')[0].startTime));
+  convertedTimes.push(converted);
   pageTimes.push(ready);
   shownTimes.push(shown);
   await context.close();
@@ -77,6 +80,7 @@ console.log('|---|---|');
 console.log(`| first table, cold (a fresh browser) | ${fixed(median(cold), 1)} ms |`);
 console.log(`| first table, warm (reloaded) | ${fixed(median(warm), 1)} ms |`);
 console.log(`| 100,000 materials x 11, dropped file to the csv (page) | ${fixed(median(pageTimes))} ms |`);
+console.log(`| of which the core's run over the file, in wasm | ${fixed(median(convertedTimes))} ms |`);
 console.log(`| the same, until the rows and chart are shown | ${fixed(median(shownTimes))} ms |`);
 console.log(`| permittivity -f csv on the same file, to a file (native) | ${fixed(median(nativeTimes))} ms |`);
 console.log(`| ratio page / native | ${fixed(median(pageTimes) / median(nativeTimes), 2)} |`);

@@ -191,6 +191,7 @@ function convertFiles() {
   }
   const options = fileOptions();
   const converted = core.convert(files, options);
+  performance.mark('rows-converted');
   showMessage('columns-message', converted.refused === 'columns' ? converted.refusal : '');
   if (converted.refused) {
     if (converted.refused === 'humidities') {
