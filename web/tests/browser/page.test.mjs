@@ -3,6 +3,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { artefacts, downloaded, dropFiles, openPage, testSession, pageUrl } from './harness.mjs';
 import { nativeTable, runNative } from '../native.mjs';
@@ -62,6 +63,31 @@ describe('one material', () => {
     assert.deepEqual(errors, []);
     assert.deepEqual(requests, [pageUrl]);
     await context.close();
+  });
+
+  test('from a web server the page asks for itself alone and keeps nothing', async () => {
+    const server = createServer((request, response) => {
+      response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+      response.end(readFileSync(process.env.PAGE));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const url = `http://127.0.0.1:${server.address().port}/permittivity.html`;
+    try {
+      const context = await session.browser.newContext();
+      const page = await context.newPage();
+      const requests = [];
+      page.on('request', (request) => requests.push(request.url()));
+      await page.goto(`${url}#eps1=2.5&eps2=0.1`);
+      await page.waitForSelector('body[data-ready]');
+      assert.equal(await page.textContent('#table'), nativeTable([], '2.5 0.1\n'));
+      assert.deepEqual(requests, [`${url}#eps1=2.5&eps2=0.1`].map((address) => address.replace(/#.*/, '')));
+      // Nothing kept: no cookie, nothing in the browser's storage.
+      assert.deepEqual(await context.cookies(), []);
+      assert.equal(await page.evaluate(() => localStorage.length + sessionStorage.length), 0);
+      await context.close();
+    } finally {
+      server.close();
+    }
   });
 
   test('the options and the address give the console table', async () => {
