@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/block_output.hpp"
 #include "data/record_reader.hpp"
@@ -130,10 +133,67 @@ TEST_F(ConversionOfInputs, WarnsOfANegativeLossOncePerInput) {
 TEST_F(ConversionOfInputs, RefusesAnInputWhoseCarriedFieldsAreNotTheFirstInputs) {
   EXPECT_EQ(read("a.txt", "name eps1 eps2\nA 3 4\n"), InputResult::done);
   EXPECT_EQ(read("b.txt", "3 4\n"), InputResult::failed);
+  EXPECT_EQ(read("c.txt", "id,eps1,eps2,note\nC,3,4,x\n"), InputResult::failed);
   EXPECT_TRUE(conversion_.finish());
   EXPECT_EQ(err_.str(),
             "permittivity: b.txt: its fields other than eps' and eps'' (none) are not those of the "
-            "first input; read it in a run of its own\n");
+            "first input; read it in a run of its own\n"
+            "permittivity: c.txt: its fields other than eps' and eps'' (id, note) are not those of "
+            "the first input; read it in a run of its own\n");
+}
+
+// A typo on line 1 says nothing of the layout: the header has the fields of
+// the line after it.
+TEST_F(ConversionOfInputs, TakesTheHeaderFromTheFirstLineThatGivesAMaterial) {
+  EXPECT_EQ(read("a.txt", "1\nA 3 4\n"), InputResult::done);
+  EXPECT_FALSE(conversion_.finish());
+  EXPECT_EQ(out_.str(), std::string("file,line,field1,eps1_0,eps2_0,rh,eps1,eps2,tan_delta,n,k\n") +
+                            "a.txt,2,A" + rows_of_3_4);
+  EXPECT_EQ(err_.str(),
+            "permittivity: a.txt:1: 1 number in the line; expected eps' and eps''\n"
+            "permittivity: 1 line could not be read\n");
+}
+
+// A pipe's output: each piece is given whole or fails; the test's pipe
+// fails an empty piece, so that a writer that would give it ends.
+class PipeOutput : public BlockOutput {
+ public:
+  static constexpr std::size_t piece_size = 100;
+  [[nodiscard]] bool write(std::string_view block, std::ostream& /*err*/) override {
+    pieces.emplace_back(block);
+    return !block.empty();
+  }
+  [[nodiscard]] std::size_t largest_piece() const override { return piece_size; }
+  std::vector<std::string> pieces;
+};
+
+// Materials of 11 rows (about 330 bytes) through pieces of 100 bytes: pieces
+// of whole rows, each of at most 100 bytes, that together are the rows of a
+// stream.
+TEST(ConversionOnAPipe, GivesPiecesOfWholeRowsNoLargerThanAPipeTakesWhole) {
+  RowSettings settings;
+  settings.humidities = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+  const std::string materials = "3 4\n1 0\n3 4\n";
+  std::ostringstream streamed;
+  std::ostringstream err;
+  StreamOutput stream(streamed);
+  PipeOutput pipe;
+  for (BlockOutput* output : std::initializer_list<BlockOutput*>{&stream, &pipe}) {
+    Conversion conversion(Format::csv, settings, streamed, err, *output);
+    std::istringstream in(materials);
+    RecordReader reader(in, {});
+    EXPECT_EQ(conversion.read(reader, "a.txt", "a.txt"), InputResult::done);
+    EXPECT_TRUE(conversion.finish());
+  }
+  EXPECT_EQ(err.str(), "");
+  std::string piped;
+  for (const std::string& piece : pipe.pieces) {
+    EXPECT_FALSE(piece.empty());
+    EXPECT_LE(piece.size(), PipeOutput::piece_size);
+    EXPECT_EQ(piece.back(), '\n');
+    piped += piece;
+  }
+  EXPECT_EQ(piped, streamed.str());
 }
 
 }  // namespace

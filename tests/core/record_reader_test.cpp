@@ -379,6 +379,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "decimal comma, such as 2,5 or -1,2e-3; with --decimal-comma, numbers are "
                   "written 2,5"},
                  {"Probe"}},
+        // Groups of three digits, and nothing else: no exponent after them.
+        FileCase{"thousands_before_an_exponent",
+                 "Probe;eps';eps''\nK-01;1.234,e5;0\n",
+                 Given().decimal_comma(),
+                 {"bad 2: eps' is not a number: \"1.234,e5\"; expected a decimal number with a "
+                  "decimal comma, such as 2,5 or -1,2e-3"},
+                 {"Probe"}},
+        // An empty field between semicolons is missing, not thousands.
+        FileCase{"empty_field_between_semicolons",
+                 "a;1;0\nb;;4\n",
+                 {},
+                 {"1: 1 0 | a", "bad 2: eps' is missing: the field is empty" + expected_number},
+                 {"field1"}},
         FileCase{"thousands_as_decimals",
                  "Probe;eps';eps''\nK-01;1.250;35\n",
                  Given().decimal_point(),
@@ -664,7 +677,64 @@ INSTANTIATE_TEST_SUITE_P(
                  "eps 1\teps 2\tname\n2.5\t0.1\tA\n",
                  {},
                  {"2: 2.5 0.1 | A"},
-                 {"name"}}));
+                 {"name"}},
+        // An id written like a range or a date is no number.
+        FileCase{"id_like_a_range", "1-2 2.5 0.1\n", {}, {"1: 2.5 0.1 | 1-2"}, {"field1"}},
+        // A full stop before an exponent starts no group of thousands.
+        FileCase{"exponent_after_a_full_stop",
+                 "Sample;eps';eps''\nA;2.E00;1.E-1\n",
+                 {},
+                 {"2: 2 0.1 | A"},
+                 {"Sample"}},
+        // One of the program's own names beside a name of another style.
+        FileCase{"own_name_beside_another", "eps1_0;eps''\n2.5;0.1\n", {}, {"2: 2.5 0.1"}, {}},
+        // The message names the mark of the comment lines.
+        FileCase{"ids_with_exclamation_mark",
+                 "Probe;eps';eps''\n!01;2.5;0.1\n",
+                 {},
+                 {"refused 0: no material: 1 line after the header began with !; if they are "
+                  "data, give --comment=none"},
+                 {"Probe"}},
+        // A comment in a preamble is no header, whatever names it holds.
+        FileCase{"preamble_with_a_comment_of_names",
+                 "Sample: PTFE sheet\n# columns: eps' eps''\nFreq;eps';eps''\n1e9;2.1;0.0004\n",
+                 {},
+                 {"refused 1: the header does not say which fields are eps' and eps'' (eps': "
+                  "none; eps'': none; loss tangent: none); " +
+                  name_them +
+                  "; its fields: Sample:, PTFE, sheet; line 3 looks like the header: give "
+                  "--skip=2"},
+                 {}},
+        // Ten fields or numbers are listed whole, more end in "...".
+        FileCase{"ten_numbers_listed",
+                 "1 2 3 4 5 6 7 8 9 10\n",
+                 {},
+                 {"refused 1: 10 numbers in the line (field 1: 1, field 2: 2, field 3: 3, field 4: "
+                  "4, field 5: 5, field 6: 6, field 7: 7, field 8: 8, field 9: 9, field 10: 10); " +
+                  by_field_numbers},
+                 {}},
+        FileCase{"eleven_numbers_listed",
+                 "1 2 3 4 5 6 7 8 9 10 11\n",
+                 {},
+                 {"refused 1: 11 numbers in the line (field 1: 1, field 2: 2, field 3: 3, field 4: "
+                  "4, field 5: 5, field 6: 6, field 7: 7, field 8: 8, field 9: 9, field 10: 10, "
+                  "...); " +
+                  by_field_numbers},
+                 {}},
+        FileCase{"ten_header_fields_listed",
+                 "a b c f g h j k m p\n",
+                 {},
+                 {"refused 1: the header does not say which fields are eps' and eps'' (eps': "
+                  "none; eps'': none; loss tangent: none); " +
+                  name_them + "; its fields: a, b, c, f, g, h, j, k, m, p"},
+                 {}},
+        FileCase{"eleven_header_fields_listed",
+                 "a b c f g h j k m p q\n",
+                 {},
+                 {"refused 1: the header does not say which fields are eps' and eps'' (eps': "
+                  "none; eps'': none; loss tangent: none); " +
+                  name_them + "; its fields: a, b, c, f, g, h, j, k, m, p, ..."},
+                 {}}));
 
 // The second - of standard input reads on where the first stopped, and
 // after a refusal it has ended.
