@@ -93,6 +93,11 @@ std::size_t thousands_end(std::string_view text) {
   return groups == 0 ? 0 : pos;
 }
 
+std::string without_full_stops(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
+  return text;
+}
+
 enum class SplitResult { ok, open_quote, text_after_quote };
 
 // The fields of one line. A field that starts with " is quoted as RFC 4180
@@ -243,7 +248,7 @@ std::string name_key(std::string_view name) {
   }};
   std::string key;
   for (std::size_t i = 0; i < name.size();) {
-    const auto found = std::find_if(same.begin(), same.end(), [&](const auto& pair) {
+    const auto* const found = std::find_if(same.begin(), same.end(), [&](const auto& pair) {
       return name.substr(i, pair.first.size()) == pair.first;
     });
     if (found != same.end()) {
@@ -367,6 +372,7 @@ struct KnownKey {
 const std::vector<KnownKey>& known_keys() {
   static const std::vector<KnownKey> keys = [] {
     std::vector<KnownKey> made;
+    made.reserve(known_names.size());
     for (const KnownName& known : known_names) {
       made.push_back({name_key(known.name), known.kind, known.own});
     }
@@ -654,54 +660,9 @@ RecordReader::LineStatus RecordReader::next_line(std::string& line, RecordProble
 RecordStatus RecordReader::next(Record& record, RecordProblem& problem) {
   std::string line;
   std::vector<std::string> fields;
-  RecordStatus status = RecordStatus::end;
-  while (!refused_) {
-    const LineStatus line_status = next_line(line, problem);
-    if (line_status == LineStatus::end) {
-      return ended(problem);
-    }
-    if (line_status == LineStatus::failed) {
-      status = RecordStatus::input_refused;
-      break;
-    }
-    if (line_ <= settings_.skip) {
-      continue;
-    }
-    if (line_status == LineStatus::too_long) {
-      status = RecordStatus::bad_line;
-      break;
-    }
-    if (is_blank_line(line)) {
-      continue;
-    }
-    if (settings_.comment_marks.find(line[0]) != std::string::npos) {
-      if (!header_.empty() && comments_after_header_++ == 0) {
-        comment_mark_ = line[0];
-      }
-      continue;
-    }
-    if (!delimiter_ && !take_delimiter(line, problem)) {
-      status = RecordStatus::input_refused;
-      break;
-    }
-    bool quote_inside = false;
-    const SplitResult split = split_fields(line, *delimiter_, fields, quote_inside);
-    if (split != SplitResult::ok) {
-      problem = {line_, split == SplitResult::open_quote
-                            ? "a quoted field has no closing quote"
-                            : "a quoted field goes on after its closing quote"};
-      status = RecordStatus::bad_line;
-      break;
-    }
-    if (std::all_of(fields.begin(), fields.end(),
-                    [](const std::string& field) { return field.empty(); })) {
-      continue;  // a spreadsheet's empty row: ;;;;
-    }
-    const std::optional<RecordStatus> layout = laid_out(fields, quote_inside, problem);
-    if (layout) {
-      status = *layout == RecordStatus::record ? material(fields, record, problem) : *layout;
-      break;
-    }
+  std::optional<RecordStatus> status;
+  while (!refused_ && !status) {
+    status = line_outcome(line, fields, record, problem);
   }
   if (status == RecordStatus::input_refused) {
     refused_ = true;
@@ -710,7 +671,60 @@ RecordStatus RecordReader::next(Record& record, RecordProblem& problem) {
     // so that a typo or a line of a preamble costs only that line.
     unsettle();
   }
-  return status;
+  return status.value_or(RecordStatus::end);
+}
+
+// What the next line gives; nothing for a line that is no material.
+std::optional<RecordStatus> RecordReader::line_outcome(std::string& line,
+                                                       std::vector<std::string>& fields,
+                                                       Record& record, RecordProblem& problem) {
+  const LineStatus line_status = next_line(line, problem);
+  if (line_status == LineStatus::end) {
+    return ended(problem);
+  }
+  if (line_status == LineStatus::failed) {
+    return RecordStatus::input_refused;
+  }
+  if (line_ <= settings_.skip) {
+    return std::nullopt;
+  }
+  if (line_status == LineStatus::too_long) {
+    return RecordStatus::bad_line;
+  }
+  if (is_blank_line(line) || is_comment(line)) {
+    return std::nullopt;
+  }
+  if (!delimiter_ && !take_delimiter(line, problem)) {
+    return RecordStatus::input_refused;
+  }
+  bool quote_inside = false;
+  const SplitResult split = split_fields(line, *delimiter_, fields, quote_inside);
+  if (split != SplitResult::ok) {
+    problem = {line_, split == SplitResult::open_quote
+                          ? "a quoted field has no closing quote"
+                          : "a quoted field goes on after its closing quote"};
+    return RecordStatus::bad_line;
+  }
+  if (std::all_of(fields.begin(), fields.end(),
+                  [](const std::string& field) { return field.empty(); })) {
+    return std::nullopt;  // a spreadsheet's empty row: ;;;;
+  }
+  const std::optional<RecordStatus> layout = laid_out(fields, quote_inside, problem);
+  if (layout == RecordStatus::record) {
+    return material(fields, record, problem);
+  }
+  return layout;
+}
+
+// Whether a line is a comment, counted where it follows the header.
+bool RecordReader::is_comment(const std::string& line) {
+  if (settings_.comment_marks.find(line[0]) == std::string::npos) {
+    return false;
+  }
+  if (!header_.empty() && comments_after_header_++ == 0) {
+    comment_mark_ = line[0];
+  }
+  return true;
 }
 
 // The end: an input with a header whose lines were all comments says so.
@@ -839,34 +853,12 @@ RecordStatus RecordReader::take_columns(RecordProblem& problem) {
       column.remove_prefix(eps.tangent ? 4 : 0);
     }
     std::string wrong;
-    if (is_digits(column)) {
-      chosen[i] = std::stoul(std::string(column)) - 1;
-      if (chosen[i] >= field_count_) {
-        wrong = "field " + std::string(column) + ", but the line has " +
-                count_text(field_count_, "field", "fields");
-      }
-    } else if (header_.empty()) {
-      wrong = "\"" + printable_excerpt(column) + "\" is a name, but the first line is no header";
-    } else {
-      std::vector<std::size_t> found;
-      const std::string key = name_key(column);
-      for (std::size_t field = 0; field < header_.size(); ++field) {
-        if (name_key(header_[field]) == key) {
-          found.push_back(field);
-        }
-      }
-      if (found.size() == 1) {
-        chosen[i] = found[0];
-      } else {
-        wrong = (found.empty() ? "no field" : count_text(found.size(), "field", "fields")) +
-                " named \"" + printable_excerpt(column) + "\" in the header" +
-                (found.empty() ? layout_below() : std::string());
-      }
-    }
-    if (!wrong.empty()) {
+    const std::optional<std::size_t> field = column_field(column, wrong);
+    if (!field) {
       problem = {first_line, "--columns: " + wrong};
       return RecordStatus::input_refused;
     }
+    chosen[i] = *field;
   }
   if (chosen[0] == chosen[1]) {
     problem = {line_, "--columns: \"" + printable_excerpt(settings_.columns[0]) + "\" and \"" +
@@ -878,6 +870,38 @@ RecordStatus RecordReader::take_columns(RecordProblem& problem) {
   eps.loss = chosen[1];
   settle(eps);
   return RecordStatus::record;
+}
+
+// The field of one column of --columns, by number or by the header's name;
+// or what is wrong.
+std::optional<std::size_t> RecordReader::column_field(std::string_view column, std::string& wrong) {
+  if (is_digits(column)) {
+    const std::size_t field = std::stoul(std::string(column)) - 1;
+    if (field < field_count_) {
+      return field;
+    }
+    wrong = "field " + std::string(column) + ", but the line has " +
+            count_text(field_count_, "field", "fields");
+    return std::nullopt;
+  }
+  if (header_.empty()) {
+    wrong = "\"" + printable_excerpt(column) + "\" is a name, but the first line is no header";
+    return std::nullopt;
+  }
+  std::vector<std::size_t> found;
+  const std::string key = name_key(column);
+  for (std::size_t field = 0; field < header_.size(); ++field) {
+    if (name_key(header_[field]) == key) {
+      found.push_back(field);
+    }
+  }
+  if (found.size() == 1) {
+    return found[0];
+  }
+  wrong = (found.empty() ? "no field" : count_text(found.size(), "field", "fields")) + " named \"" +
+          printable_excerpt(column) + "\" in the header" +
+          (found.empty() ? layout_below() : std::string());
+  return std::nullopt;
 }
 
 // Without a header, the first data line must be two fields, or hold exactly
@@ -994,43 +1018,17 @@ void RecordReader::unsettle() {
 
 RecordStatus RecordReader::material(std::vector<std::string>& fields, Record& record,
                                     RecordProblem& problem) {
-  const char separator = settings_.decimal_comma ? ',' : '.';
   const EpsFields eps = *eps_fields_;
   std::array<double, 2> values{};
   for (const std::size_t which : {std::size_t{0}, std::size_t{1}}) {
-    const std::string& text = fields[which == 0 ? eps.real : eps.loss];
-    const std::string_view name = which == 0 ? "eps'" : eps.tangent ? "tan d" : "eps''";
-    const std::size_t grouped = thousands_end(text);
-    NumberRead read{};
-    if (settings_.decimal_comma && grouped != 0 &&
-        (grouped == text.size() ||
-         (text[grouped] == ',' && skip_digits(text, grouped + 1) == text.size()))) {
-      std::string ungrouped = text;
-      ungrouped.erase(std::remove(ungrouped.begin(), ungrouped.end(), '.'), ungrouped.end());
-      read = read_number_text(ungrouped, ',');
-    } else {
-      read = read_number_text(text, separator);
+    const std::optional<RecordStatus> wrong = value(fields[which == 0 ? eps.real : eps.loss],
+                                                    which == 0    ? "eps'"
+                                                    : eps.tangent ? "tan d"
+                                                                  : "eps''",
+                                                    values[which], problem);
+    if (wrong) {
+      return *wrong;
     }
-    if (!settings_.decimal_comma && !settings_.decimal_point && *delimiter_ == ';' &&
-        grouped == text.size() && grouped != 0) {
-      std::string ungrouped = text;
-      ungrouped.erase(std::remove(ungrouped.begin(), ungrouped.end(), '.'), ungrouped.end());
-      problem = {line_,
-                 std::string(name) + " is \"" + printable_excerpt(text) + "\": " +
-                     (read.status == NumberStatus::ok
-                          ? std::string(NumberText(read.value, shortest_digits).view()) + ", or "
-                          : std::string()) +
-                     ungrouped +
-                     " in thousands grouped by full stops; say which with "
-                     "--decimal-comma (1.250 is 1250 and 1.234,5 is 1234.5) or "
-                     "--decimal-point (full stops are decimals)"};
-      return RecordStatus::input_refused;
-    }
-    if (read.status != NumberStatus::ok) {
-      problem = {line_, value_complaint(read, name, "the field is empty", separator)};
-      return RecordStatus::bad_line;
-    }
-    values[which] = read.value;
   }
   // A loss tangent makes eps'' by one multiplication, rounded once.
   const double loss = eps.tangent ? values[0] * values[1] : values[1];
@@ -1045,6 +1043,37 @@ RecordStatus RecordReader::material(std::vector<std::string>& fields, Record& re
   settled_ = true;
   ++materials_;
   return RecordStatus::record;
+}
+
+// One number field's value; or what is wrong, which for a number that
+// could be read two ways refuses the input.
+std::optional<RecordStatus> RecordReader::value(const std::string& text, std::string_view name,
+                                                double& value, RecordProblem& problem) const {
+  const char separator = settings_.decimal_comma ? ',' : '.';
+  const std::size_t grouped = thousands_end(text);
+  const bool in_thousands =
+      grouped != 0 && (grouped == text.size() || (settings_.decimal_comma && text[grouped] == ',' &&
+                                                  skip_digits(text, grouped + 1) == text.size()));
+  const NumberRead read = read_number_text(
+      settings_.decimal_comma && in_thousands ? without_full_stops(text) : text, separator);
+  if (in_thousands && grouped == text.size() && !settings_.decimal_comma &&
+      !settings_.decimal_point && *delimiter_ == ';') {
+    problem = {line_,
+               std::string(name) + " is \"" + printable_excerpt(text) + "\": " +
+                   (read.status == NumberStatus::ok
+                        ? std::string(NumberText(read.value, shortest_digits).view()) + ", or "
+                        : std::string()) +
+                   without_full_stops(text) +
+                   " in thousands grouped by full stops; say which with --decimal-comma (1.250 "
+                   "is 1250 and 1.234,5 is 1234.5) or --decimal-point (full stops are decimals)"};
+    return RecordStatus::input_refused;
+  }
+  if (read.status != NumberStatus::ok) {
+    problem = {line_, value_complaint(read, name, "the field is empty", separator)};
+    return RecordStatus::bad_line;
+  }
+  value = read.value;
+  return std::nullopt;
 }
 
 std::string RecordReader::negative_loss_warning(const Record& record) const {

@@ -100,6 +100,10 @@ class RecordReader {
   };
 
   [[nodiscard]] LineStatus next_line(std::string& line, RecordProblem& problem);
+  [[nodiscard]] std::optional<RecordStatus> line_outcome(std::string& line,
+                                                         std::vector<std::string>& fields,
+                                                         Record& record, RecordProblem& problem);
+  [[nodiscard]] bool is_comment(const std::string& line);
   [[nodiscard]] std::optional<RecordStatus> start_of_input(std::string& line,
                                                            RecordProblem& problem);
   [[nodiscard]] bool take_delimiter(const std::string& line, RecordProblem& problem);
@@ -108,11 +112,15 @@ class RecordReader {
   [[nodiscard]] RecordStatus take_header(const std::vector<std::string>& fields,
                                          RecordProblem& problem);
   [[nodiscard]] RecordStatus take_columns(RecordProblem& problem);
+  [[nodiscard]] std::optional<std::size_t> column_field(std::string_view column,
+                                                        std::string& wrong);
   [[nodiscard]] RecordStatus choose_by_numbers(const std::vector<std::string>& fields,
                                                RecordProblem& problem);
   [[nodiscard]] std::string layout_below();
   [[nodiscard]] RecordStatus material(std::vector<std::string>& fields, Record& record,
                                       RecordProblem& problem);
+  [[nodiscard]] std::optional<RecordStatus> value(const std::string& text, std::string_view name,
+                                                  double& value, RecordProblem& problem) const;
   [[nodiscard]] RecordStatus ended(RecordProblem& problem);
   void settle(EpsFields fields);
   void unsettle();

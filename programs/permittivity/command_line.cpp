@@ -189,7 +189,7 @@ std::optional<std::string> take_value(int option, std::string_view value, Option
     case decimal_comma_option:
       // Read and written, or on one side only: =out for input with full
       // stops, =in for output with them.
-      if (value != "" && value != "in" && value != "out") {
+      if (!value.empty() && value != "in" && value != "out") {
         return "--decimal-comma: " + quoted(value) +
                " is not a side; expected --decimal-comma alone (read and written), "
                "--decimal-comma=in or --decimal-comma=out";
