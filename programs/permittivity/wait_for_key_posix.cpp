@@ -70,6 +70,13 @@ void wait_in_raw_mode() {
   set_terminal(TCSAFLUSH, saved_terminal);
 }
 
+// Whether the terminal on standard input is the controlling terminal of a
+// session that the program leads, as tcgetsid(STDIN_FILENO) == getpid()
+// would say: tcgetpgrp answers only for the caller's controlling terminal,
+// and a program that a shell started with setsid leads a session with none.
+// (Under qemu-user, whose TIOCGSID answers 0, these two calls still hold.)
+bool terminal_is_the_sessions() { return getsid(0) == getpid() && tcgetpgrp(STDIN_FILENO) != -1; }
+
 }  // namespace
 
 void wait_for_key() {
@@ -79,8 +86,8 @@ void wait_for_key() {
   // ssh -t host permittivity) closes with it, and its session is then the
   // program's: a program that leads a session of its own but was started at
   // a shell's terminal (setsid) must not take the shell's keys.
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 ||
-      tcgetsid(STDIN_FILENO) != getpid() || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 || !terminal_is_the_sessions() ||
+      tcgetattr(STDIN_FILENO, &saved_terminal) != 0) {
     return;
   }
   waiting_terminal = saved_terminal;
