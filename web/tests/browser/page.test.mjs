@@ -102,6 +102,19 @@ describe('one material', () => {
     }
   });
 
+  test('the table is copied as text', async () => {
+    const { page, context } = await openPage(session.browser, { fragment: '#eps1=2.5&eps2=0.1' });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.click('#copy-table');
+    await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
+    // Copied, or selected for Ctrl+C where the browser keeps the clipboard from the page.
+    const copied = (await page.textContent('#copy-status')) === 'Copied.'
+      ? await page.evaluate(() => navigator.clipboard.readText())
+      : await page.evaluate(() => getSelection().toString());
+    assert.equal(copied, nativeTable([], '2.5 0.1\n'));
+    await context.close();
+  });
+
   test('a bad number gives the program\'s message beside its field, and no table', async () => {
     const { page, context } = await openPage(session.browser, { fragment: '#eps1=2.5&eps2=0.1' });
     await page.fill('#eps2', '0.1e');
