@@ -1462,6 +1462,38 @@ class KeyWaitOnTerminal(OnTerminal):
             self.assert_exited_with(self.exit_status(), 0)
 
 
+@unittest.skipIf(ON_WINDOWS, "Windows names are UTF-16 text, not bytes")
+class DataRowsAtTerminal(OnTerminal):
+    """Text fields reach a terminal as escapes only, as ls shows names: the
+    data rows of a hostile file cannot drive it. Files and pipes get them
+    as they were read."""
+
+    # OSC 52 puts "rm -rf ~" into a terminal's clipboard; CSI 2J clears it.
+    CLIPBOARD = b"\x1b]52;c;cm0gLXJmIH4=\x07"
+
+    def test_control_characters_in_names_and_fields_are_escaped(self):
+        folder = temporary_folder(self)
+        sample = os.path.join(os.fsencode(folder), b"\x1b[2J.tsv")
+        with open(sample, "wb") as f:
+            f.write(b"sample\x1b[31m\teps'\teps''\n" + self.CLIPBOARD + b" \xc3\xa9\t2.5\t0.1\n")
+        arguments = ["-f", "tsv", "--humidity=0", os.fsdecode(sample)]
+        # sh leads the session: no wait after the rows.
+        self.start(command=["sh", "-c", shlex.join(PROGRAM + arguments) + '; exit "$?"'])
+        seen = read_until_exit(self.terminal)
+        self.assert_exited_with(self.exit_status(), 0)
+        lines = seen.split(b"\r\n")
+        self.assertEqual(lines[0].split(b"\t")[:3], [b"file", b"line", rb"sample\x1b[31m"])
+        self.assertEqual(lines[1].split(b"\t")[:5], [
+            sample.replace(b"\x1b", rb"\x1b"), b"2", rb"\x1b]52;c;cm0gLXJmIH4=\x07 " +
+            "é".encode(), b"2.5", b"0.1"])
+        self.assertEqual(lines[2:], [b""])
+        # To a pipe, as they were.
+        status, out, err = run(None, arguments, stdin=subprocess.DEVNULL)
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out.split(b"\n")[1].split(b"\t")[:3],
+                         [sample, b"2", self.CLIPBOARD + b" \xc3\xa9"])
+
+
 def read_until_exit(terminal, seen=b""):
     """All the program writes to the terminal until it closes it."""
     while True:

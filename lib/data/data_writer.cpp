@@ -45,6 +45,11 @@ void DataWriter::separate() {
 
 void DataWriter::text_field(std::string_view text) {
   separate();
+  std::string escaped;
+  if (settings_.escaped_text_fields) {
+    escaped = printable_text(text);
+    text = escaped;
+  }
   if (text.find_first_of(quoted_when_) == std::string_view::npos) {
     buffer_.append(text);
     return;

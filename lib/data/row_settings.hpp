@@ -15,6 +15,11 @@ struct RowSettings {
   // The data formats start with UTF-8's byte-order mark, by which Excel
   // tells UTF-8 from the system's code page.
   bool byte_order_mark = false;
+  // The data formats' text fields (file names, carried fields, the header's
+  // names) as printable_text shows them: for rows that a person reads at a
+  // terminal, which their control characters would drive, as ls shows
+  // names. Files and pipes get the text as it was read.
+  bool escaped_text_fields = false;
 
   [[nodiscard]] char decimal_separator() const { return decimal_comma ? ',' : '.'; }
 };

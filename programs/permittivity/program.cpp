@@ -113,7 +113,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err, BlockOutpu
     InputFile in(standard_input);
     return run_dialogue(in, out, err, options);
   }
-  Conversion inputs(options.format, options, out, err, rows);
+  Options settings = options;
+  settings.escaped_text_fields = rows.at_terminal();
+  Conversion inputs(settings.format, settings, out, err, rows);
   int status = exit_ok;
   std::optional<StandardInput> standard_in;
   for (const std::string& name : names) {
@@ -124,7 +126,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err, BlockOutpu
       if (file.open_error() != 0) {
         inputs.say(shown, {0, std::generic_category().message(file.open_error())});
       } else {
-        RecordReader reader(file, options.records);
+        RecordReader reader(file, settings.records);
         result = read(inputs, file, reader, name, shown);
       }
     } else {
