@@ -45,11 +45,6 @@ else()
   install(FILES ${PERMITTIVITY_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/permittivity OPTIONAL)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
                 ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # Lintian's overrides belong to the Debian package alone: a component of
-  # their own, left out of a plain install and of the other packages.
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian/permittivity
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-          COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME permittivity)
@@ -76,8 +71,13 @@ else()
          "0 % relative humidity and writes a table of the permittivity corrected for\n"
          "0 to 100 % humidity by two fixed cubics, with the complex refractive index\n"
          "(the principal square root) for each row, each number correctly rounded.")
-  # The program is linked statically: it needs no other package.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  # The program carries its C++ library and needs the system's C library:
+  # dpkg-shlibdeps names the libc6 it needs, where it knows the target's.
+  if(CMAKE_CROSSCOMPILING)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
   if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
   endif()

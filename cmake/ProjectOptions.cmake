@@ -2,7 +2,9 @@
 # project, applied per target rather than through global flags.
 
 option(PERMITTIVITY_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
-option(PERMITTIVITY_STATIC "Link the program statically where the toolchain allows it" ON)
+option(PERMITTIVITY_STATIC
+       "Link the C++ library into the program (on Windows every library) where the toolchain allows it"
+       ON)
 option(PERMITTIVITY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 # The warnings of GCC and Clang (and MinGW's GCC), also for the check that
@@ -53,24 +55,34 @@ else()
   set(PERMITTIVITY_X86 OFF)
 endif()
 
-# A static program starts faster (no dynamic loader work for libstdc++) and,
-# on Windows, runs without the compiler's DLLs beside it.
+# A program that carries its C++ library starts faster (no dynamic loader work
+# for libstdc++'s many symbols) and, on Windows, runs without the compiler's
+# DLLs beside it. On Windows everything is linked in: MinGW-w64's runtime and
+# GCC's libraries, whose licences allow it (see doc/libraries-licences.txt).
+# On Linux the GNU C Library stays the system's shared one: linked in, it
+# would bind the program to the LGPL's terms for a combined work, while the
+# system's is there anyway, and linking it costs the start-up little.
 if(PERMITTIVITY_STATIC AND PERMITTIVITY_SANITIZE)
   message(FATAL_ERROR "The sanitizers need dynamic linking: set PERMITTIVITY_STATIC=OFF")
 endif()
+if(WIN32)
+  set(PERMITTIVITY_STATIC_LINK_OPTIONS -static)
+else()
+  set(PERMITTIVITY_STATIC_LINK_OPTIONS -static-libstdc++ -static-libgcc)
+endif()
 if(PERMITTIVITY_STATIC)
   include(CheckCXXSourceCompiles)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${PERMITTIVITY_STATIC_LINK_OPTIONS})
   check_cxx_source_compiles("#include <iostream>\nint main() { std::cout << 1; }"
                             PERMITTIVITY_CAN_LINK_STATIC)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 
-# Linked statically, the program carries all of libstdc++ it refers to; with
+# Linked so, the program carries all of the C++ library it refers to; with
 # unused sections dropped, fewer pages are mapped and touched at start-up.
 function(permittivity_link_static target)
   if(PERMITTIVITY_STATIC AND PERMITTIVITY_CAN_LINK_STATIC)
-    target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
+    target_link_options(${target} PRIVATE ${PERMITTIVITY_STATIC_LINK_OPTIONS} -Wl,--gc-sections)
   endif()
 endfunction()
 
