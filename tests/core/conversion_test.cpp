@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "data/block_output.hpp"
+#include "data/data_writer.hpp"
 #include "data/record_reader.hpp"
 #include "data/row_settings.hpp"
 
@@ -194,6 +197,84 @@ TEST(ConversionOnAPipe, GivesPiecesOfWholeRowsNoLargerThanAPipeTakesWhole) {
     piped += piece;
   }
   EXPECT_EQ(piped, streamed.str());
+}
+
+// An output that takes at most `largest` bytes a write, as a pipe takes
+// PIPE_BUF whole: it keeps each piece it was given.
+class PieceOutput : public BlockOutput {
+ public:
+  explicit PieceOutput(std::size_t largest) : largest_(largest) {}
+  [[nodiscard]] bool write(std::string_view block, std::ostream& /*err*/) override {
+    pieces.emplace_back(block);
+    return true;
+  }
+  [[nodiscard]] std::size_t largest_piece() const override { return largest_; }
+  std::vector<std::string> pieces;
+
+ private:
+  std::size_t largest_;
+};
+
+// Pieces of whole materials where they fit (11 rows each), of whole rows
+// where a material does not, and a row longer than a piece alone and whole.
+TEST(DataWriterPieces, EndOnMaterialsWhereTheyFitElseOnRows) {
+  RowSettings settings;
+  settings.digits = 6;
+  std::ostringstream err;
+  for (const std::size_t largest : {std::size_t{4096}, std::size_t{300}, std::size_t{20}}) {
+    PieceOutput output(largest);
+    DataWriter writer(output, err, DataFormat::tsv, settings);
+    ASSERT_TRUE(writer.header({"name"}));
+    Record record;
+    record.base = {3, 4};
+    std::string whole;
+    for (int line = 1; line <= 40; ++line) {
+      record.line = static_cast<std::size_t>(line);
+      record.carried = {std::string(static_cast<std::size_t>(line), 'n')};
+      ASSERT_TRUE(writer.rows("a.txt", record));
+    }
+    ASSERT_TRUE(writer.flush());
+    for (const std::string& piece : output.pieces) {
+      whole += piece;
+      ASSERT_FALSE(piece.empty());
+      EXPECT_EQ(piece.back(), '\n') << "a piece of whole rows";
+      const auto rows = static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+      if (piece.size() > largest) {
+        EXPECT_EQ(rows, 1U) << "only a row longer than a piece stands alone";
+      } else if (largest == 4096 && piece.find("file\t") != 0) {
+        EXPECT_EQ(rows % 11, 0U) << "whole materials where they fit";
+      }
+    }
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 1 + 40 * 11);
+    EXPECT_GT(output.pieces.size(), 2U);
+  }
+}
+
+// At a terminal, a text field's controls show as escapes, in names too.
+TEST(DataWriterText, EscapedForATerminalRawElsewhere) {
+  for (const bool escaped : {false, true}) {
+    RowSettings settings;
+    settings.digits = 6;
+    settings.humidities = {0};
+    settings.escaped_text_fields = escaped;
+    std::ostringstream out;
+    std::ostringstream err;
+    StreamOutput output(out);
+    DataWriter writer(output, err, DataFormat::tsv, settings);
+    ASSERT_TRUE(writer.header({"name\x1b[2J"}));
+    Record record;
+    record.line = 2;
+    record.base = {3, 4};
+    record.carried = {"\x1b]52;c;cm0=\x07"};
+    ASSERT_TRUE(writer.rows("\x9b.txt", record));
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(out.str(),
+              escaped
+                  ? "file\tline\tname\\x1b[2J\teps1_0\teps2_0\trh\teps1\teps2\ttan_delta\tn\tk\n"
+                    "\\x9b.txt\t2\t\\x1b]52;c;cm0=\\x07\t3\t4\t0\t3\t4\t1.33333\t2\t1\n"
+                  : "file\tline\tname\x1b[2J\teps1_0\teps2_0\trh\teps1\teps2\ttan_delta\tn\tk\n"
+                    "\x9b.txt\t2\t\x1b]52;c;cm0=\x07\t3\t4\t0\t3\t4\t1.33333\t2\t1\n");
+  }
 }
 
 }  // namespace
