@@ -252,7 +252,6 @@ class WithFiles(unittest.TestCase):
 class Files(WithFiles):
     """FILE operands: each file's table, without a prompt, in the order given."""
 
-    @unittest.skipIf(ON_WINDOWS, "Windows's files have no inode numbers to compare")
     def test_the_input_that_is_the_output_is_refused_before_a_byte_is_written(self):
         # As the shell's >, >> and 1<> open it, in every format, named or as
         # standard input: the message, status 1, and the input as it was.
@@ -276,14 +275,14 @@ class Files(WithFiles):
                             os.close(output)
                         emptied = mode == ">"
                         self.assertEqual(result.returncode, 1)
-                        self.assertEqual(result.stderr, b"permittivity: " + name +
+                        self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
+                                         b"permittivity: " + name +
                                          b": input file is output file" +
                                          (b", emptied before it could be read" if emptied else b"")
                                          + b"\n")
                         with open(path, "rb") as written:
                             self.assertEqual(written.read(), b"" if emptied else original)
 
-    @unittest.skipIf(ON_WINDOWS, "Windows's files have no inode numbers to compare")
     def test_an_input_that_is_the_output_stops_the_whole_run(self):
         # The other inputs are not read either: their rows would go into it.
         good = self.file("good.txt", b"1 0\n")
@@ -292,7 +291,7 @@ class Files(WithFiles):
             result = subprocess.run(PROGRAM + ["-f", "tsv", good, kept, "missing.txt"],
                                     stdout=output, stderr=subprocess.PIPE,
                                     stdin=subprocess.DEVNULL, timeout=ANSWER_TIMEOUT, check=False)
-        self.assertEqual((result.returncode, result.stderr),
+        self.assertEqual((result.returncode, result.stderr.replace(b"\r\n", b"\n")),
                          (1, b"permittivity: " + kept.encode() + b": input file is output file\n"))
         with open(kept, "rb") as written:
             self.assertEqual(written.read(), b"2.5 0.1\n")
@@ -446,6 +445,37 @@ class DataFormats(WithFiles):
                                  (real, loss, h, fields))
                 self.assertEqual([fields[i] for i in (2, 3, 5, 6, 7, 8, 9)],
                                  [shortest_text(v) for v in expected])
+
+    @unittest.skipIf(not os.path.exists("/dev/full"), "needs /dev/full")
+    def test_a_full_device_is_said_and_a_closed_pipe_is_not(self):
+        # On every platform: a full disk with its reason, once; a reader that
+        # has gone (| head -c 100) ends the rows without a message.
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run(PROGRAM + ["-f", "tsv"], input=LONG_RUN, stdout=full,
+                                    stderr=subprocess.PIPE, timeout=ANSWER_TIMEOUT, check=False)
+        self.assertEqual((result.returncode, result.stderr.replace(b"\r\n", b"\n")),
+                         (1, b"permittivity: cannot write the output: No space left on device\n"))
+        materials = self.file("materials.txt", LONG_RUN)
+        process = subprocess.Popen(PROGRAM + ["-f", "tsv", materials], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(process.stderr.close)
+        process.stdout.read(100)
+        process.stdout.close()
+        status = process.wait(timeout=ANSWER_TIMEOUT)
+        self.assertIn(status, (1, -signal.SIGPIPE) if not ON_WINDOWS else (1,))
+        self.assertEqual(process.stderr.read(), b"")
+
+    @unittest.skipUnless(ON_WINDOWS, "line ends of Windows's own")
+    def test_messages_to_a_file_end_their_lines_with_cr_lf(self):
+        path = self.file("errors.txt", b"")
+        with open(path, "wb") as errors:
+            result = subprocess.run(PROGRAM + ["missing.txt", "-f", "tsv"],
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=errors, cwd=self.folder, timeout=ANSWER_TIMEOUT)
+        self.assertEqual(result.returncode, 1)
+        with open(path, "rb") as written:
+            self.assertEqual(written.read(),
+                             b"permittivity: missing.txt: No such file or directory\r\n")
 
     def test_a_thousand_humidities_give_a_thousand_rows(self):
         humidities = ",".join(str(i % 101) for i in range(1000))
@@ -1715,6 +1745,20 @@ class PauseAtWindowsConsole(OnTerminal):
         self.assert_exited_with(self.exit_status(), 0)
         self.assertIn(self.screen_text(LAST_ROW_FOR_1_0), self.screen_text(seen))
         self.assertNotIn(b"Pressanykey", self.screen_text(seen))
+
+    def test_names_and_fields_show_at_the_console_as_they_are(self):
+        # Standard output at a console is the console's text, as standard
+        # error is: a dropped file's name and its fields in any script.
+        folder = temporary_folder(self)
+        os.mkdir(os.path.join(folder, "Messungen Δ"))
+        sample = os.path.join(folder, "Messungen Δ", "ε_eins.txt")
+        with open(sample, "wb") as f:
+            f.write("Müller Ω 1 0\r\n".encode())
+        self.start([sample])
+        self.assert_pause_after_the_table()
+        self.assertIn(self.screen_text(("ε_eins.txt:1:Müller|Ω").encode()),
+                      self.screen_text(self.seen))
+        self.assertIn(self.screen_text("Messungen Δ".encode()), self.screen_text(self.seen))
 
     def test_a_file_dropped_on_the_program_shows_its_table_and_waits(self):
         folder = temporary_folder(self)

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 
+#include "handle_output.hpp"
 #include "utf16.hpp"
 #else
 #include <unistd.h>
@@ -30,7 +31,15 @@ int run(const permittivity::CommandLine& command_line) {
     return permittivity::answer(command_line, std::cout, std::cerr);
   }
 #ifdef _WIN32
-  permittivity::StreamOutput rows(std::cout, _isatty(_fileno(stdout)) != 0);
+  // At a console the rows are text for a person, shown as the characters
+  // they hold, through the console's own text; elsewhere bytes for programs.
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(output, &mode) != 0) {
+    permittivity::StreamOutput rows(std::cout, true);
+    return permittivity::run(command_line.options, std::cout, std::cerr, rows);
+  }
+  permittivity::HandleOutput rows(output, _isatty(_fileno(stdout)) != 0);
   return permittivity::run(command_line.options, std::cout, std::cerr, rows);
 #else
   permittivity::DescriptorOutput rows(STDOUT_FILENO);
@@ -44,6 +53,7 @@ int run(const permittivity::CommandLine& command_line) {
 
 int run_program(const std::vector<std::string>& arguments) {
   const int status = run(permittivity::read_command_line(arguments));
+  std::cout.flush();
   // A window opened for the program alone, by a double-click, a file dropped
   // on it, a launcher or `xterm -e`, stays until what it shows has been
   // read: the table, the rows, the help or a message. Wherever a shell or a
@@ -66,9 +76,19 @@ int wmain(int argc, wchar_t* argv[]) {
   }
   permittivity::ConsoleText error_text(GetStdHandle(STD_ERROR_HANDLE));
   std::cerr.rdbuf(&error_text);
+  // Standard output likewise where it is a console; to a pipe or a file it
+  // stays the C library's, in text mode.
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  permittivity::ConsoleText output_text(output);
+  DWORD mode = 0;
+  std::streambuf* const library_output =
+      GetConsoleMode(output, &mode) != 0 ? std::cout.rdbuf(&output_text) : nullptr;
   const int status = run_program(arguments);
   std::cerr.flush();
   std::cerr.rdbuf(nullptr);
+  if (library_output != nullptr) {
+    std::cout.rdbuf(library_output);
+  }
   return status;
 }
 #else

@@ -1,6 +1,15 @@
 #include "program.hpp"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+
+#include "utf16.hpp"
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -32,16 +41,78 @@ std::string shown_name(const std::string& name) {
   return name == "-" ? std::string(standard_input_name) : printable_text(name);
 }
 
+#ifdef _WIN32
+// A file on a disk as Windows tells it apart: its volume, its index on the
+// volume, and its size.
+struct DiskFile {
+  ULONGLONG volume = 0;
+  std::array<BYTE, 16> index{};
+  LONGLONG size = 0;
+};
+
+std::optional<DiskFile> disk_file(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      GetFileType(handle) != FILE_TYPE_DISK) {
+    return std::nullopt;
+  }
+  DiskFile file;
+  FILE_STANDARD_INFO standard{};
+  FILE_ID_INFO identity{};
+  BY_HANDLE_FILE_INFORMATION older{};
+  if (GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) == 0 ||
+      standard.Directory != 0) {
+    return std::nullopt;
+  }
+  file.size = standard.EndOfFile.QuadPart;
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &identity, sizeof identity) != 0) {
+    file.volume = identity.VolumeSerialNumber;
+    std::copy(std::begin(identity.FileId.Identifier), std::end(identity.FileId.Identifier),
+              file.index.begin());
+  } else if (GetFileInformationByHandle(handle, &older) != 0) {  // before Windows 8
+    file.volume = older.dwVolumeSerialNumber;
+    const std::array<DWORD, 2> index{older.nFileIndexLow, older.nFileIndexHigh};
+    std::memcpy(file.index.data(), index.data(), sizeof index);
+  } else {
+    return std::nullopt;
+  }
+  return file;
+}
+
+std::optional<DiskFile> disk_file(const std::string& name) {
+  if (name == "-") {
+    return disk_file(GetStdHandle(STD_INPUT_HANDLE));
+  }
+  // Opened to be looked at only, shared with every other use of the file.
+  const HANDLE handle = CreateFileW(utf16_from_utf8(name).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  auto file = disk_file(handle);
+  CloseHandle(handle);
+  return file;
+}
+
+// Wine gives no volume (0) for a handle that it made of a file descriptor
+// inherited from a POSIX parent; the index then tells the file alone.
+bool same_volume(ULONGLONG one, ULONGLONG other) { return one == other || one == 0 || other == 0; }
+#endif
+
 // Whether the input `name` (- for standard input) is the regular file that
 // standard output writes, as in `permittivity -f tsv a.txt > a.txt`, `>>`
 // or `1<>`: reading it would read the program's own rows, or nothing where
 // the shell emptied it first, and writing would change a file the program
 // was told to read. It is asked of every input before any byte is written.
-// (Windows's files have no inode numbers to compare.)
 std::optional<std::string> same_file_as_output(const std::string& name) {
 #ifdef _WIN32
-  static_cast<void>(name);
-  return std::nullopt;
+  const auto input = disk_file(name);
+  const auto output = disk_file(GetStdHandle(STD_OUTPUT_HANDLE));
+  if (!input || !output || !same_volume(input->volume, output->volume) ||
+      input->index != output->index) {
+    return std::nullopt;
+  }
+  const bool empty = input->size == 0;
 #else
   struct stat input {};
   struct stat output {};
@@ -50,16 +121,18 @@ std::optional<std::string> same_file_as_output(const std::string& name) {
       input.st_dev != output.st_dev || input.st_ino != output.st_ino) {
     return std::nullopt;
   }
-  return input.st_size == 0 ? "input file is output file, emptied before it could be read"
-                            : "input file is output file";
+  const bool empty = input.st_size == 0;
 #endif
+  return empty ? "input file is output file, emptied before it could be read"
+               : "input file is output file";
 }
 
 // Whether standard output is open: closed (>&-), the first file opened
 // would take its descriptor and be written as the output.
 bool output_is_open() {
 #ifdef _WIN32
-  return true;
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  return output != nullptr && output != INVALID_HANDLE_VALUE;
 #else
   struct stat output {};
   return fstat(STDOUT_FILENO, &output) == 0 || errno != EBADF;
