@@ -965,14 +965,16 @@ class LostOutput(unittest.TestCase):
     @unittest.skipIf(not hasattr(resource, "RLIMIT_FSIZE"), "needs file size limits")
     def test_a_limit_within_the_header_leaves_the_file_as_it_was(self):
         # 10 bytes: the header is cut back whole, nothing is said to be
-        # incomplete; appended to 100 earlier bytes under 120, those stay.
+        # incomplete, written over (>) or appended to (>>); appended to 100
+        # earlier bytes under 120, those stay.
         folder = temporary_folder(self)
         path = os.path.join(folder, "out.tsv")
-        for limit, earlier in ((10, b""), (120, b"e" * 99 + b"\n")):
-            with self.subTest(limit=limit):
+        cases = ((10, b"", "wb"), (10, b"", "ab"), (120, b"e" * 99 + b"\n", "ab"))
+        for limit, earlier, mode in cases:
+            with self.subTest(limit=limit, mode=mode):
                 with open(path, "wb") as f:
                     f.write(earlier)
-                with open(path, "ab") as output:
+                with open(path, mode) as output:
                     result = self.run_limited(limit, output)
                 self.assertEqual((result.returncode, result.stderr),
                                  (-signal.SIGXFSZ,
@@ -1145,11 +1147,12 @@ class LostOutput(unittest.TestCase):
         self.assertEqual(result.stderr,
                          b"permittivity: cannot write the output: Bad file descriptor\n")
         # A file read would take the closed descriptor: it is not the output.
-        with tempfile.NamedTemporaryFile(suffix=".txt") as sample:
-            sample.write(b"1 0\n")
-            sample.flush()
-            for arguments in ([], ["-f", "tsv"]):
-                with self.subTest(arguments=arguments):
+        # Said before any row, also where the file gives none.
+        for contents, arguments in ((b"1 0\n", []), (b"1 0\n", ["-f", "tsv"]), (b"# none\n", [])):
+            with tempfile.NamedTemporaryFile(suffix=".txt") as sample:
+                sample.write(contents)
+                sample.flush()
+                with self.subTest(contents=contents, arguments=arguments):
                     result = subprocess.run(PROGRAM + arguments + [sample.name],
                                             stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                             preexec_fn=lambda: os.close(1),
@@ -1157,7 +1160,7 @@ class LostOutput(unittest.TestCase):
                     self.assertEqual((result.returncode, result.stderr), (1, (
                         b"permittivity: cannot write the output: Bad file descriptor\n")))
                     sample.seek(0)
-                    self.assertEqual(sample.read(), b"1 0\n")
+                    self.assertEqual(sample.read(), contents)
 
 
 # The system call write(2) by its number, as /proc/PID/syscall shows the one

@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--", "-f", "--help"}, Format::table, 6, every_ten, {"-f", "--help"}},
         // The last of a repeated option counts.
         OptionsCase{{"-d", "2", "--digits=4"}, Format::table, 4, every_ten, {}},
+        OptionsCase{{"-f", "csv", "-f", "table"}, Format::table, 6, every_ten, {}},
         // A unique abbreviation of a long option is that option.
         OptionsCase{{"--dig=3", "--form=csv"}, Format::csv, 3, every_ten, {}},
         OptionsCase{{"--hum", "50"}, Format::table, 6, {50}, {}}));
@@ -187,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--decimal-comma: \"both\" is not a side; expected --decimal-comma alone "
                     "(read and written), --decimal-comma=in or --decimal-comma=out"},
         RefusedCase{{"--skip=-1"}, "--skip: \"-1\" is not a number of lines; expected 0 or more"},
+        RefusedCase{{"--skip=-0"}, "--skip: \"-0\" is not a number of lines; expected 0 or more"},
         RefusedCase{{"--comment=a"},
                     "--comment: \"a\" is not what starts a comment line; expected none or "
                     "characters such as # ! % ;"},

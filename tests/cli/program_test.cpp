@@ -244,5 +244,16 @@ TEST_P(ProgramLostOutput, EndsTheRunWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Reasons, ProgramLostOutput, testing::Values(ENOSPC, 0));
 
+// The header fits and the rows that wait for the end of the run do not:
+// they are lost as well, and the run fails.
+TEST_F(Program, RowsLostAtTheEndOfTheRunEndItWithTheReason) {
+  FullDiskBuffer disk(tsv_header.size() + 10);
+  std::ostream out(&disk);
+  EXPECT_EQ(run(data(Format::tsv, {file("one.txt", "1 0\n")}), out, err_), exit_failure);
+  EXPECT_EQ(err_.str(),
+            std::string("permittivity: cannot write the output: ") + std::strerror(ENOSPC) + '\n');
+  EXPECT_EQ(disk.written().substr(0, tsv_header.size()), tsv_header);
+}
+
 }  // namespace
 }  // namespace permittivity

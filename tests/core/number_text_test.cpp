@@ -238,6 +238,9 @@ TEST(ReadNumberWord, TellsTheLineOfEachWordAndOfTheEnd) {
   static_cast<void>(read_number(unterminated, unterminated_position));
   static_cast<void>(read_number(unterminated, unterminated_position));
   EXPECT_EQ(read_number(unterminated, unterminated_position).line, 2U);
+  std::istringstream empty("");
+  InputPosition empty_position;
+  EXPECT_EQ(read_number(empty, empty_position).line, 1U);
 }
 
 TEST(ReadNumberWord, ReadsANulAsPartOfTheWord) {
@@ -335,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // UTF-8 shows as it is, in values as in names.
                     ExcerptCase{"2,5\xe2\x82\xac", "2,5\xe2\x82\xac"},
                     ExcerptCase{"\xc3\xa9.txt", "\xc3\xa9.txt"},
+                    ExcerptCase{"\xf0\x9d\x9c\x80'", "\xf0\x9d\x9c\x80'"},  // U+1D700, an epsilon
                     // C1 controls (CSI), bytes that are no UTF-8, overlong
                     // forms and surrogates are shown as escapes.
                     ExcerptCase{"\xc2\x9b"
