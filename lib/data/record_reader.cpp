@@ -1054,8 +1054,9 @@ std::optional<RecordStatus> RecordReader::value(const std::string& text, std::st
   const bool in_thousands =
       grouped != 0 && (grouped == text.size() || (settings_.decimal_comma && text[grouped] == ',' &&
                                                   skip_digits(text, grouped + 1) == text.size()));
-  const NumberRead read = read_number_text(
-      settings_.decimal_comma && in_thousands ? without_full_stops(text) : text, separator);
+  const NumberRead read = settings_.decimal_comma && in_thousands
+                              ? read_number_text(without_full_stops(text), separator)
+                              : read_number_text(text, separator);
   if (in_thousands && grouped == text.size() && !settings_.decimal_comma &&
       !settings_.decimal_point && *delimiter_ == ';') {
     problem = {line_,

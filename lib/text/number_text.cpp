@@ -22,22 +22,6 @@ bool is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-}  // namespace
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t skip_digits(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && is_digit(text[pos])) {
-    ++pos;
-  }
-  return pos;
-}
-
-std::size_t skip_sign(std::string_view text, std::size_t pos) {
-  return pos < text.size() && (text[pos] == '+' || text[pos] == '-') ? pos + 1 : pos;
-}
-
-namespace {
 
 // [+-] (digits [. digits] | . digits) [(e|E) [+-] digits], and nothing else:
 // no hexadecimal, no inf or nan, and the one decimal separator.

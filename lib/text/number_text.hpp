@@ -61,9 +61,18 @@ struct InputPosition {
 
 // The pieces of a number's text: a digit, where the digits from `pos` end,
 // and where an optional sign at `pos` ends.
-[[nodiscard]] bool is_digit(char c);
-[[nodiscard]] std::size_t skip_digits(std::string_view text, std::size_t pos);
-[[nodiscard]] std::size_t skip_sign(std::string_view text, std::size_t pos);
+[[nodiscard]] inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+[[nodiscard]] inline std::size_t skip_digits(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && is_digit(text[pos])) {
+    ++pos;
+  }
+  return pos;
+}
+
+[[nodiscard]] inline std::size_t skip_sign(std::string_view text, std::size_t pos) {
+  return pos < text.size() && (text[pos] == '+' || text[pos] == '-') ? pos + 1 : pos;
+}
 
 // Whether `text` is a number written with a decimal comma, such as 2,5.
 [[nodiscard]] bool has_decimal_comma(std::string_view text);
