@@ -918,7 +918,8 @@ class LostOutput(unittest.TestCase):
                                             stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                             timeout=ANSWER_TIMEOUT, check=False)
                 self.assertEqual(result.returncode, 1)
-                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+                self.assertEqual(result.stderr,
+                                 b"permittivity: cannot write the output: No space left on device\n")
 
     def run_limited(self, limit, output, arguments=(), input_bytes=None, sigxfsz=signal.SIG_DFL,
                     stderr=subprocess.PIPE):
