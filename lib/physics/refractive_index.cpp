@@ -365,13 +365,16 @@ namespace detail {
 // exact, is 2^64 times the root, and both parts of either root are normal
 // (L at least sqrt(max(A, B) / 2), above 2^-538, and S = B / (2L), above
 // 2^-565, as L is below 2^-510), so that 2^-64 times the nearest doubles of
-// the one are the nearest doubles of the other.
+// the one are the nearest doubles of the other. The scaled pair is normal, so
+// the root recurs once at most.
+// NOLINTNEXTLINE(misc-no-recursion)
 [[gnu::noinline]] RootResult root_of_subnormal_pair(double x, double y, RootPath path) {
   const RootResult scaled_root = refractive_index_by({x * 0x1p128, y * 0x1p128}, path);
   return {{scaled_root.root.real() * 0x1p-64, scaled_root.root.imag() * 0x1p-64},
           scaled_root.parts_walked};
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): once at most, through root_of_subnormal_pair
 RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
   const double x = eps.real();
   const double y = eps.imag();
