@@ -28,8 +28,10 @@ def builds(root):
         ("x86-64 Linux", os.path.join(root, "release"),
          [os.path.join(root, "release", "test-install", "bin", "permittivity")], None),
         ("aarch64 Linux", os.path.join(root, "linux-aarch64"),
-         ["qemu-aarch64", os.path.join(root, "linux-aarch64", "test-install", "bin",
-                                       "permittivity")], None),
+         # The program links the system's C library: qemu finds the
+         # target's, and its dynamic loader, in the cross toolchain's root.
+         ["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu",
+          os.path.join(root, "linux-aarch64", "test-install", "bin", "permittivity")], None),
         ("x86 Windows", windows,
          ["wine", os.path.join(windows, "test-install", "permittivity.exe")], wine_environment),
     ]
