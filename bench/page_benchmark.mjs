@@ -16,12 +16,16 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { loadCore } from '../web/src/core.js';
 import { dropFiles, launch, openPage } from '../web/tests/browser/harness.mjs';
 import { generatedMaterials } from '../web/tests/materials.mjs';
 
 const rounds = 7;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const fixed = (value, places = 0) => value.toFixed(places);  // the benchmark's own report, not the page's
+// The report's numbers are the core's texts too: four significant digits for
+// times, three for the ratio, every digit for byte counts.
+const core = await loadCore(readFileSync(process.env.PAGE_CORE));
+const text = (value, digits = 4) => core.numberText(value, digits);
 
 async function firstTable(page) {
   await page.waitForFunction(() => performance.getEntriesByName('table-shown').length > 0);
@@ -77,11 +81,11 @@ rmSync(folder, { recursive: true });
 const html = readFileSync(process.env.PAGE);
 console.log(`| measure, median of ${rounds} | time |`);
 console.log('|---|---|');
-console.log(`| first table, cold (a fresh browser) | ${fixed(median(cold), 1)} ms |`);
-console.log(`| first table, warm (reloaded) | ${fixed(median(warm), 1)} ms |`);
-console.log(`| 100,000 materials x 11, dropped file to the csv (page) | ${fixed(median(pageTimes))} ms |`);
-console.log(`| of which the core's run over the file, in wasm | ${fixed(median(convertedTimes))} ms |`);
-console.log(`| the same, until the rows and chart are shown | ${fixed(median(shownTimes))} ms |`);
-console.log(`| permittivity -f csv on the same file, to a file (native) | ${fixed(median(nativeTimes))} ms |`);
-console.log(`| ratio page / native | ${fixed(median(pageTimes) / median(nativeTimes), 2)} |`);
-console.log(`| the page: ${html.length} bytes, ${gzipSync(html, { level: 9 }).length} gzipped | |`);
+console.log(`| first table, cold (a fresh browser) | ${text(median(cold))} ms |`);
+console.log(`| first table, warm (reloaded) | ${text(median(warm))} ms |`);
+console.log(`| 100,000 materials x 11, dropped file to the csv (page) | ${text(median(pageTimes))} ms |`);
+console.log(`| of which the core's run over the file, in wasm | ${text(median(convertedTimes))} ms |`);
+console.log(`| the same, until the rows and chart are shown | ${text(median(shownTimes))} ms |`);
+console.log(`| permittivity -f csv on the same file, to a file (native) | ${text(median(nativeTimes))} ms |`);
+console.log(`| ratio page / native | ${text(median(pageTimes) / median(nativeTimes), 3)} |`);
+console.log(`| the page: ${text(html.length, 0)} bytes, ${text(gzipSync(html, { level: 9 }).length, 0)} gzipped | |`);
