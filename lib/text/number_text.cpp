@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <utility>
@@ -21,7 +22,6 @@ namespace {
 bool is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
 
 // [+-] (digits [. digits] | . digits) [(e|E) [+-] digits], and nothing else:
 // no hexadecimal, no inf or nan, and the one decimal separator.
@@ -224,20 +224,77 @@ std::string printable_excerpt(std::string_view typed) {
   return shown;
 }
 
+namespace {
+
+char* copy_text(std::string_view text, char* out) {
+  return std::copy(text.begin(), text.end(), out);
+}
+
+// printf's %g layout of `digits` x 10^exponent, where `digits` are the
+// significant digits without trailing zeros: fixed where the first digit's
+// decimal exponent is from -4 to below `fixed_below` (the precision), else
+// d.ddde+XX with at least two exponent digits.
+char* write_general(char* out, std::string_view digits, int exponent, int fixed_below) {
+  const int count = static_cast<int>(digits.size());
+  const int leading = exponent + count - 1;  // the decimal exponent of the first digit
+  if (leading < -4 || leading >= fixed_below) {
+    *out++ = digits.front();
+    if (count > 1) {
+      *out++ = '.';
+      out = copy_text(digits.substr(1), out);
+    }
+    *out++ = 'e';
+    *out++ = leading < 0 ? '-' : '+';
+    const int magnitude = std::abs(leading);
+    if (magnitude >= 100) {  // at most 324
+      *out++ = static_cast<char>('0' + magnitude / 100);
+    }
+    *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *out++ = static_cast<char>('0' + magnitude % 10);
+    return out;
+  }
+  if (exponent >= 0) {  // 12e3: 12000
+    return std::fill_n(copy_text(digits, out), exponent, '0');
+  }
+  if (const int integer_digits = count + exponent; integer_digits > 0) {  // 125e-2: 1.25
+    const auto point = static_cast<std::size_t>(integer_digits);
+    out = copy_text(digits.substr(0, point), out);
+    *out++ = '.';
+    return copy_text(digits.substr(point), out);
+  }
+  *out++ = '0';  // 125e-5: 0.00125
+  *out++ = '.';
+  return copy_text(digits, std::fill_n(out, -(count + exponent), '0'));
+}
+
+}  // namespace
+
 NumberText::NumberText(double value, int digits, char decimal_separator) {
-  // fmt writes the same digits on every target: with a precision exactly
-  // printf's %.Ng, two exponent digits where two suffice; without one the
-  // shortest digits that read back the same (Dragonbox), fixed for decimal
-  // exponents from -4 to 15 and scientific outside, as Python's repr.
+  // fmt makes the same digits on every target: with a precision exactly
+  // printf's %.Ng (Grisu, and Dragon4 where Grisu cannot decide), laid out
+  // here as printf lays them out, in half the time of fmt's writer, which
+  // serves every spec; without one the shortest digits that read back the
+  // same (Dragonbox), fixed for decimal exponents from -4 to 15 and
+  // scientific outside, as Python's repr.
   char* const first = chars_.data();
-  const fmt::format_to_n_result<char*> result =
-      std::isnan(value) ? fmt::format_to_n(first, chars_.size(), FMT_COMPILE("nan"))
-      : digits == shortest_digits
-          ? fmt::format_to_n(first, chars_.size(), FMT_COMPILE("{}"), value)
-          : fmt::format_to_n(first, chars_.size(), FMT_COMPILE("{:.{}g}"), value, digits);
-  length_ = static_cast<std::size_t>(result.out - first);
+  char* last = first;
+  if (std::isnan(value)) {
+    last = fmt::format_to(first, FMT_COMPILE("nan"));
+  } else if (digits == shortest_digits || std::isinf(value)) {
+    last = fmt::format_to(first, FMT_COMPILE("{}"), value);
+  } else {
+    if (std::signbit(value)) {
+      *last++ = '-';
+    }
+    fmt::basic_memory_buffer<char, max_digits + 1> significand;
+    fmt::detail::float_specs general{};
+    general.format = fmt::detail::float_format::general;
+    const int exponent = fmt::detail::format_float(std::abs(value), digits, general, significand);
+    last = write_general(last, {significand.data(), significand.size()}, exponent, digits);
+  }
+  length_ = static_cast<std::size_t>(last - first);
   if (decimal_separator != '.') {
-    std::replace(first, result.out, '.', decimal_separator);
+    std::replace(first, last, '.', decimal_separator);
   }
 }
 

@@ -6,10 +6,16 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 namespace permittivity {
 namespace {
@@ -76,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
     Numbers, NumberTextDigits,
     testing::Values(
         DigitsCase{2.0 / 3.0, 1, "0.7"}, DigitsCase{123456.0, 3, "1.23e+05"},
-        DigitsCase{0.1, 17, "0.10000000000000001"},
+        DigitsCase{0.1, 17, "0.10000000000000001"}, DigitsCase{120000.0, 6, "120000"},
+        // Rounded up to the next power of ten: one digit, and the form of
+        // the new exponent.
+        DigitsCase{9.9999996, 6, "10"}, DigitsCase{0.000099999996, 6, "0.0001"},
+        DigitsCase{-1.2345678901234568e17, 17, "-1.2345678901234568e+17"},
+        DigitsCase{1e-300, 2, "1e-300"}, DigitsCase{0.00125, 17, "0.00125"},
         DigitsCase{-4.2799999999999985, 17, "-4.2799999999999985"},
         DigitsCase{0.1, shortest_digits, "0.1"},
         DigitsCase{4.2799999999999985, shortest_digits, "4.2799999999999985"},
@@ -96,6 +107,35 @@ INSTANTIATE_TEST_SUITE_P(
         // NaN's sign bit differs between platforms (x86 sets it for 0/0).
         DigitsCase{-std::numeric_limits<double>::quiet_NaN(), shortest_digits, "nan"},
         DigitsCase{std::numeric_limits<double>::quiet_NaN(), 6, "nan"}));
+
+// The digits are fmt's; their layout is checked against fmt's own writer of
+// printf's %.Ng at every precision: powers of ten, their neighbours and what
+// rounds up to them over the whole range of exponents, and random doubles.
+TEST(NumberText, LaysOutEveryPrecisionAsPrintfDoes) {
+  std::vector<double> values{0.0, -0.0, std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::max()};
+  for (int exponent = -324; exponent <= 308; ++exponent) {
+    for (const std::string mantissa : {"1", "-9.5", "1.25", "9.99999999999999999", "3.0000001"}) {
+      const double value = read_number_text(mantissa + "e" + std::to_string(exponent)).value;
+      values.insert(values.end(), {value, std::nextafter(value, 0.0)});
+    }
+  }
+  std::mt19937_64 bits(24);
+  while (values.size() < 10000) {
+    const std::uint64_t pattern = bits();
+    double value = 0;
+    std::memcpy(&value, &pattern, sizeof value);
+    if (std::isfinite(value)) {
+      values.push_back(value);
+    }
+  }
+  for (int digits = 1; digits <= max_digits; ++digits) {
+    for (const double value : values) {
+      ASSERT_EQ(NumberText(value, digits).view(), fmt::format("{:.{}g}", value, digits))
+          << "--digits=" << digits;
+    }
+  }
+}
 
 TEST(NumberText, WritesADecimalCommaWhereAsked) {
   EXPECT_EQ(NumberText(2.5, table_digits, ',').view(), "2,5");
