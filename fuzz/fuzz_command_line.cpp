@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line.hpp"
@@ -46,8 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(humidity >= 0 && humidity <= 100);
       }
       const permittivity::RecordSettings& records = options.records;
-      require(records.columns.empty() ||
-              (records.columns.size() == 2 && records.columns[0] != records.columns[1]));
+      require(records.columns.empty() || records.columns.size() == 2);
+      if (!records.columns.empty()) {
+        // The second names the loss as [-][tan:]B: "-a,-a" is the field
+        // -a and the field a negated, two fields.
+        std::string_view loss = records.columns[1];
+        loss.remove_prefix(loss.substr(0, 1) == "-" ? 1 : 0);
+        loss.remove_prefix(loss.substr(0, 4) == "tan:" ? 4 : 0);
+        require(records.columns[0] != loss);
+      }
       require(!(records.decimal_comma && records.decimal_point));
       require(options.files.size() < arguments.size() + 1);
       break;

@@ -225,6 +225,10 @@ TEST(ReadCommandLine, TakesTheLayoutOfMeasurementFiles) {
   EXPECT_EQ(read_command_line({"-t,", "--decimal-comma"}).request, Request::run);
   const CommandLine found = read_command_line({"-c", " 3 , -tan:4"});
   EXPECT_EQ(found.options.records.columns, (std::vector<std::string>{"3", "-tan:4"}));
+  // The second's minus negates it: the field -a, and the field a negated.
+  const CommandLine minus_names = read_command_line({"-c", "-a,-a"});
+  ASSERT_EQ(minus_names.request, Request::run) << minus_names.complaint;
+  EXPECT_EQ(minus_names.options.records.columns, (std::vector<std::string>{"-a", "-a"}));
   const RecordSettings defaults = read_command_line({}).options.records;
   EXPECT_FALSE(defaults.delimiter.has_value());
   EXPECT_EQ(defaults.comment_marks, "#!");
