@@ -11,9 +11,14 @@
    read its rows with pandas' exact parser, against `permittivity.table` at
    0 %.
 
+Every call makes its result arrays, as numpy's expression does, and its time
+includes writing them for the first time (the kernel's page faults, in the
+threads that write them) and freeing them.
+
 Usage: python_module.py PROGRAM [MATERIALS]   (with the module importable)
 
-Prints the median of the rounds per value and the ratios.
+Prints the median of the rounds per value and the ratios, and the machine's
+load average before and after, as the times depend on it.
 """
 
 import os
@@ -28,7 +33,7 @@ import pandas as pd
 
 import permittivity
 
-ROUNDS = 5
+ROUNDS = 9
 SUBPROCESS_MATERIALS = 1_000_000
 
 
@@ -43,7 +48,11 @@ def median_time(function, rounds=ROUNDS):
 
 def alternating(functions, rounds=ROUNDS):
     """The median time of each function, called in turns, so that a change in
-    the machine's load falls on all of them alike."""
+    the machine's load falls on all of them alike; after a call of each
+    untimed, whose memory may be the process's first of that size (a virtual
+    machine's host may still have to provide it)."""
+    for function in functions:
+        function()
     times = [[] for _ in functions]
     for _ in range(rounds):
         for i, function in enumerate(functions):
@@ -51,6 +60,10 @@ def alternating(functions, rounds=ROUNDS):
             function()
             times[i].append(time.perf_counter() - start)
     return [statistics.median(each) for each in times]
+
+
+def load_average():
+    return " ".join(f"{load:.1f}" for load in os.getloadavg())
 
 
 def per_value(seconds, count):
@@ -72,7 +85,8 @@ def main(program, materials):
     generator = np.random.default_rng(28)
     eps1 = generator.uniform(1, 11, materials)
     eps2 = generator.uniform(0, 1, materials)
-    print(f"{materials:,} materials, eps' from 1 to 11, eps'' from 0 to 1; median of {ROUNDS}")
+    print(f"{materials:,} materials, eps' from 1 to 11, eps'' from 0 to 1; median of {ROUNDS}; "
+          f"load average {load_average()}")
 
     complex_eps = eps1 - 1j * eps2
     module, numpy_root, numpy_root_alone = alternating(
@@ -102,6 +116,7 @@ def main(program, materials):
           f"{per_value(route, count)}")
     print(f"{count:,} materials at 0 %: permittivity.table:               "
           f"{per_value(table, count)}  {route / table:.0f}x faster")
+    print(f"load average {load_average()}")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <complex>
 #include <cstddef>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -37,27 +39,48 @@ using Doubles = py::array_t<double, py::array::c_style>;
 // Below this many values a thread costs more than it saves.
 constexpr std::size_t min_values_per_thread = 16384;
 
-// Calls `work(begin, end)` over [0, count) in up to `threads` contiguous
-// pieces, the last on the calling thread, without the GIL.
+// The threads take the values a piece at a time, the next free one, so that
+// they finish together even when the machine's other work holds up some of
+// them (fixed shares wait for the slowest). A piece is a whole number of
+// 4 KiB of each array, so that two threads share a cache line or a page of
+// it at a piece's ends only, and at most 512 KiB: about 150 pieces for 10^7
+// values, whose taking costs nothing beside their work.
+constexpr std::size_t values_per_page = 4096 / sizeof(double);
+constexpr std::size_t most_values_per_piece = 128 * values_per_page;
+
+// Calls `work(begin, end)` over pieces of [0, count) on up to `threads`
+// threads, the calling one among them, without the GIL.
 template <typename Work>
 void split(std::size_t count, int threads, const Work& work) {
   const std::size_t most = std::max<std::size_t>(1, count / min_values_per_thread);
-  const std::size_t pieces = std::min(static_cast<std::size_t>(std::max(threads, 1)), most);
+  const std::size_t workers = std::min(static_cast<std::size_t>(std::max(threads, 1)), most);
   const py::gil_scoped_release unlocked;
-  std::vector<std::thread> helpers;
-  helpers.reserve(pieces - 1);
-  const auto piece_start = [count, pieces](std::size_t piece) { return count * piece / pieces; };
-  try {
-    for (std::size_t piece = 0; piece + 1 < pieces; ++piece) {
-      helpers.emplace_back(work, piece_start(piece), piece_start(piece + 1));
-    }
-  } catch (...) {
-    for (std::thread& helper : helpers) {
-      helper.join();
-    }
-    throw;
+  if (workers == 1) {
+    work(0, count);
+    return;
   }
-  work(piece_start(pieces - 1), count);
+  // Four pieces a thread at least, so that a slow one holds up the others by
+  // a quarter of its share at most.
+  static_assert(min_values_per_thread / 4 >= values_per_page, "a piece of one page at least");
+  const std::size_t piece =
+      std::min(count / (4 * workers) / values_per_page * values_per_page, most_values_per_piece);
+  std::atomic<std::size_t> next{0};
+  const auto take_pieces = [&] {
+    for (std::size_t begin = next.fetch_add(piece, std::memory_order_relaxed); begin < count;
+         begin = next.fetch_add(piece, std::memory_order_relaxed)) {
+      work(begin, std::min(count, begin + piece));
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(workers - 1);
+  try {
+    while (helpers.size() + 1 < workers) {
+      helpers.emplace_back(take_pieces);
+    }
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started and this one take every piece.
+  }
+  take_pieces();
   for (std::thread& helper : helpers) {
     helper.join();
   }

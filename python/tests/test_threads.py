@@ -21,9 +21,13 @@ def materials():
     return eps1, eps2
 
 
+# The threads take pieces of whole pages, at most 65,536 values, a quarter of
+# a thread's share at least, each thread 16,384 values at least: sizes with a
+# short last piece, with two threads' least and one value short of it.
+@pytest.mark.parametrize("size", [1_000_003, 65_537, 32_768, 32_767])
 @pytest.mark.parametrize("threads", [2, 3, 4, 7, 64])
-def test_threads_give_the_bits_of_one(materials, threads):
-    eps1, eps2 = materials
+def test_threads_give_the_bits_of_one(materials, threads, size):
+    eps1, eps2 = (part[:size] for part in materials)
     for function, arguments in ((permittivity.refractive_index, (eps1, eps2)),
                                 (permittivity.at_humidity, (eps1, eps2, np.float64(75.3)))):
         one = function(*arguments)
