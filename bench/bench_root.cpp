@@ -37,16 +37,16 @@ void run(benchmark::State& state, Root root) {
     i = (i + 1) % inputs.size();
   }
   state.SetLabel(set_names[state.range(0)]);
-  // The share of calls whose rounding the exact walk decided.
-  int walked = 0;
+  // The share of calls with a part whose rounding the exact test decided.
+  int tested = 0;
   for (const Complex eps : inputs) {
-    walked += permittivity::detail::refractive_index_by(
+    tested += permittivity::detail::refractive_index_by(
                   eps, permittivity::detail::RootPath::fast_where_proven)
-                          .parts_walked > 0
+                          .parts_tested > 0
                   ? 1
                   : 0;
   }
-  state.counters["exact_share"] = static_cast<double>(walked) / static_cast<double>(inputs.size());
+  state.counters["exact_share"] = static_cast<double>(tested) / static_cast<double>(inputs.size());
 }
 
 void refractive_index(benchmark::State& state) {

@@ -95,8 +95,8 @@ function(permittivity_target_program target)
   elseif(EMSCRIPTEN)
     # The wasm inside the script: node then needs no fetch of a file beside it
     # (emscripten 3.1.6's loader fails at that on node 18 and later). The
-    # exact walk and the longest humidity ranges need more than the first
-    # 16 MiB.
+    # exact test by ExactNumber and the longest humidity ranges need more than
+    # the first 16 MiB.
     target_link_options(${target} PRIVATE -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
   endif()
 endfunction()

@@ -1,13 +1,15 @@
 // libFuzzer over the refractive index: any two bit patterns as eps' and
-// eps'', infinities, NaN and subnormals included. The fast path must agree
-// bit for bit with the exact walk, and every answer must be a principal
-// root: n' never negative, n'' with the sign of eps''.
+// eps'', infinities, NaN and subnormals included. The fast path and the
+// exact test in its integer windows must agree bit for bit with ExactNumber's
+// decision, and every answer must be a principal root: n' never negative,
+// n'' with the sign of eps''.
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "physics/humidity_model.hpp"
 #include "physics/root_paths.hpp"
@@ -38,11 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::complex<double> eps{double_at(data), double_at(data + sizeof(double))};
   using permittivity::detail::RootPath;
-  const auto fast = permittivity::detail::refractive_index_by(eps, RootPath::fast_where_proven);
   const auto exact = permittivity::detail::refractive_index_by(eps, RootPath::exact_only);
-  if (!same_bits(fast.root.real(), exact.root.real()) ||
-      !same_bits(fast.root.imag(), exact.root.imag())) {
-    std::abort();
+  for (const RootPath path : {RootPath::fast_where_proven, RootPath::every_part_tested,
+                              RootPath::narrow_window}) {
+    const auto result = permittivity::detail::refractive_index_by(eps, path);
+    if (!same_bits(result.root.real(), exact.root.real()) ||
+        !same_bits(result.root.imag(), exact.root.imag())) {
+      std::abort();
+    }
   }
   const std::complex<double> n = permittivity::refractive_index(eps);
   if (std::signbit(n.real()) && !std::isnan(n.real())) {

@@ -509,7 +509,7 @@ class DataFormats(WithFiles):
 
     def test_a_subnormal_smaller_part_is_rounded_on_its_own(self):
         # The larger part is decided fast, the smaller, 7.5e-324 exactly
-        # halfway to nothing but for the larger's correction, by the walk.
+        # halfway to nothing but for the larger's correction, by the exact test.
         status, out, _ = run(b"1 1.5e-323\n", ["-f", "csv", "--humidity=0"])
         self.assertEqual(status, 0)
         fields = out.split(b"\n")[1].split(b",")

@@ -7,19 +7,21 @@
 // formulas, or the C libraries' csqrt, round several times and differ from
 // library to library in the last bit. Here each part is first evaluated in
 // double-double arithmetic; where that value is too close to a midpoint
-// between doubles for its error bound to tell the side, an exact walk over
-// the midpoints decides.
+// between doubles for its error bound to tell the side, one exact test of
+// the root against that midpoint decides, in integers of a few limbs (or,
+// where they cannot tell, with ExactNumber).
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "physics/double_double.hpp"
 #include "physics/exact_number.hpp"
 #include "physics/humidity_model.hpp"
 #include "physics/root_paths.hpp"
 #include "physics/rounded_once.hpp"
+#include "physics/wide_integer.hpp"
 
 namespace permittivity {
 namespace {
@@ -61,6 +63,11 @@ constexpr double proven_margin = 0x1p-90;
 struct Rounded {
   double nearest;  // the double nearest to the value, where proven; else one next to it
   bool proven;
+  // Whether the fast path's value lies at or above `nearest`: its remainder
+  // beyond it (the low part, or `off` below the normal range) is not
+  // negative. See decide_unproven for why this names the one midpoint that
+  // the exact value can be near.
+  bool value_above;
 };
 
 // Whether value.hi, a normal double, is the double nearest to every number
@@ -78,11 +85,16 @@ inline bool rounds_to_hi(DoubleDouble value) {
   return value.hi + beyond == value.hi;
 }
 
+// value.hi times a power of two, rounded as above.
+inline Rounded rounded_part(DoubleDouble value, double scale) {
+  return {value.hi * scale, rounds_to_hi(value), !std::signbit(value.lo)};
+}
+
 // Rounds value * 2^exponent, for a value near 1, to the nearest double,
 // subnormals included.
 inline Rounded round_scaled(DoubleDouble value, int exponent) {
   if (binary_exponent(value.hi) + exponent >= -1022) {
-    return {scaled(value.hi, exponent), rounds_to_hi(value)};
+    return {scaled(value.hi, exponent), rounds_to_hi(value), !std::signbit(value.lo)};
   }
   // Below the normal range doubles are the multiples of 2^-1074: count in
   // those units, where the result is below 2^52.
@@ -98,7 +110,7 @@ inline Rounded round_scaled(DoubleDouble value, int exponent) {
     off -= towards;
   }
   const bool proven = std::fabs(off) + (proven_margin * units) < 0.5;
-  return {nearest_units * 0x1p-1074, proven};
+  return {nearest_units * 0x1p-1074, proven, !std::signbit(off)};
 }
 
 struct RootParts {
@@ -187,8 +199,7 @@ RootParts estimated_parts(double a, double b) {
     // smaller then at least 2^-448), so that each step rounds as its scaled
     // counterpart does: the result is theirs, scaled back.
     const CorrectedParts parts = corrected_parts(a, b, 0.5 * b);
-    return {{parts.larger.hi, rounds_to_hi(parts.larger)},
-            {parts.smaller.hi, rounds_to_hi(parts.smaller)}};
+    return {rounded_part(parts.larger, 1.0), rounded_part(parts.smaller, 1.0)};
   }
   // Otherwise both parts are scaled by 4^k, exactly, so that the larger lies
   // in [1, 4) and the root by 2^k. With E the biased exponent of a double
@@ -219,7 +230,7 @@ RootParts estimated_parts(double a, double b) {
     // within the bound for each. It is held as L is for alpha = 0, where m is
     // beta and c_m zero: (alpha + |eps|) / 2 is 0.5 beta, exactly.
     const DoubleDouble root = parts_from_half_sum({0.5 * (b * to_scale), 0.0}, 0.0, 0.0).larger;
-    const Rounded both{root.hi * from_scale, rounds_to_hi(root)};
+    const Rounded both = rounded_part(root, from_scale);
     return {both, both};
   }
   const double alpha = a * to_scale;
@@ -230,15 +241,13 @@ RootParts estimated_parts(double a, double b) {
     // so that it keeps all its bits.
     const int j = -binary_exponent(b);
     const CorrectedParts parts = parts_from_half_sum({alpha, 0.0}, 0.0, 0.5 * scaled(b, j));
-    return {{parts.larger.hi * from_scale, rounds_to_hi(parts.larger)},
-            round_scaled(parts.smaller, k - j)};
+    return {rounded_part(parts.larger, from_scale), round_scaled(parts.smaller, k - j)};
   }
   // Here L lies in [0.7, 2) and S = n / L at or above 2^-503 before scaling
   // back, by 2^-k with k at most 511: both normal.
   const double beta = b * to_scale;
   const CorrectedParts parts = corrected_parts(alpha, beta, 0.5 * beta);
-  return {{parts.larger.hi * from_scale, rounds_to_hi(parts.larger)},
-          {parts.smaller.hi * from_scale, rounds_to_hi(parts.smaller)}};
+  return {rounded_part(parts.larger, from_scale), rounded_part(parts.smaller, from_scale)};
 }
 
 // The next double up or down from a non-negative one: positive doubles are
@@ -252,57 +261,51 @@ double next_double(double value, bool up) {
   return value;
 }
 
-// The candidate is within one double of the nearest, so a walk of more
-// steps means a fault in the arithmetic: it stops at once rather than walk
-// on for ever.
-constexpr int walk_step_limit = 2;
+// An integer significand and its power of two.
+struct Binary {
+  std::uint64_t significand;
+  int exponent;
+};
 
-[[noreturn]] void walk_lost() {
-  static_cast<void>(std::fputs(
-      "permittivity: internal error: the rounding of the refractive index lost its way\n", stderr));
-  std::abort();
+// A non-negative finite double as s 2^e: below the normal range e is -1074
+// and s the fraction alone.
+Binary binary_of(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52U) - 1;
+  const auto biased_exponent = static_cast<int>(bits >> 52U);
+  if (biased_exponent == 0) {
+    return {bits & fraction_mask, -1074};
+  }
+  return {(bits & fraction_mask) | (fraction_mask + 1), biased_exponent - 1075};
 }
 
-// The double nearest to a positive root r, from a candidate next to it, by
-// asking `root_is_above(m)`, an exact test of r > m, at the midpoints m
-// between neighbouring doubles. The root is never a midpoint itself, so
-// there is no tie to break (see ExactTests).
-template <typename RootIsAbove>
-double nearest_double(double candidate, RootIsAbove root_is_above) {
-  const auto midpoint_above = [](double value) {
-    return (ExactNumber::of(value) + ExactNumber::of(next_double(value, true))).scaled(-1);
-  };
-  int steps = 0;
-  const auto step = [&steps](double value, bool up) {
-    if (++steps > walk_step_limit) {
-      walk_lost();
-    }
-    return next_double(value, up);
-  };
-  double nearest = candidate;
-  while (root_is_above(midpoint_above(nearest))) {
-    nearest = step(nearest, true);
+// The same number with a significand of exactly `bits` bits (where it has
+// no more), unless it is zero.
+Binary normalized(Binary number, int bits) {
+  if (number.significand == 0) {
+    return number;
   }
-  while (nearest > 0.0) {
-    const double below = next_double(nearest, false);
-    if (root_is_above(midpoint_above(below))) {
-      break;
-    }
-    nearest = step(nearest, false);
-  }
-  return nearest;
+  const int shift = bits - bit_length(number.significand);
+  return {number.significand << static_cast<unsigned>(shift), number.exponent - shift};
 }
 
 // For a midpoint m, squaring the parts without any cancellation gives
-//   L > m  <=>  m^2 < A  or  (B/2)^2 > m^2 (m^2 - A),
-//   S > m  <=>  (B/2)^2 > m^2 (m^2 + A),
-// which ExactNumber decides exactly. Neither root can equal a midpoint m:
-// for m = M 2^e with M odd and above 2^53 (a midpoint between normal
-// doubles), the right-hand side has the odd factor M^2 > 2^106, more than
-// the odd part of B^2 can hold; a midpoint below the normal range is an odd
-// multiple of 2^-1075, which makes the right-hand side an odd multiple of
-// 2^-4300 (A is a multiple of 2^-1074), while (B/2)^2 is a multiple of
-// 2^-2150.
+//   L > m  <=>  m^4 - A m^2 < (B/2)^2,
+//   S > m  <=>  m^4 + A m^2 < (B/2)^2,
+// as L^2 and S^2 are the positive roots of u^2 - A u = (B/2)^2 and
+// u^2 + A u = (B/2)^2, whose left-hand sides grow with u beyond the root.
+// Neither root can equal a midpoint m: for m = M 2^e with M odd and above
+// 2^53 (a midpoint between normal doubles), m^4 -+ A m^2 is
+// M^2 2^(2e) (M^2 2^(2e) -+ A), whose odd factor M^2 > 2^106 is more than
+// the odd part of (B/2)^2 can hold; a midpoint below the normal range is an
+// odd multiple of 2^-1075, which makes it an odd multiple of 2^-4300 (A is a
+// multiple of 2^-1074), while (B/2)^2 is a multiple of 2^-2150. So the
+// sign of D = m^4 -+ A m^2 - (B/2)^2 is never 0 and tells the side: the
+// root lies above m exactly when D < 0.
+//
+// ExactTests decides it with ExactNumber, of any size; WindowedTerms below
+// decides it in a few limbs and leaves to ExactTests what they cannot tell.
 struct ExactTests {
   ExactNumber a;
   ExactNumber quarter_b_squared;
@@ -311,32 +314,195 @@ struct ExactTests {
     const ExactNumber half_b = ExactNumber::of(b_value).scaled(-1);
     quarter_b_squared = half_b * half_b;
   }
-  [[nodiscard]] bool larger_is_above(const ExactNumber& m) const {
+  [[nodiscard]] bool root_is_above(const ExactNumber& m, bool smaller) const {
     const ExactNumber m_squared = m * m;
+    if (smaller) {
+      return m_squared * (m_squared + a) < quarter_b_squared;
+    }
     return m_squared < a || m_squared * (m_squared - a) < quarter_b_squared;
-  }
-  [[nodiscard]] bool smaller_is_above(const ExactNumber& m) const {
-    const ExactNumber m_squared = m * m;
-    return m_squared * (m_squared + a) < quarter_b_squared;
   }
 };
 
-// Decides the parts the fast path could not; returns how many. Kept out of
-// line, so that the fast path carries none of the exact numbers' weight.
-[[gnu::noinline]] int walk_unproven(RootParts& parts, double a, double b) {
-  const ExactTests tests(a, b);
-  int walked = 0;
-  if (!parts.larger.proven) {
-    parts.larger.nearest = nearest_double(
-        parts.larger.nearest, [&](const ExactNumber& m) { return tests.larger_is_above(m); });
-    ++walked;
+// The terms of D as integers times powers of two, for the windowed test:
+// A = a_significand 2^a_exponent and (B/2)^2 = quarter_b_squared
+// 2^quarter_b_squared_exponent, formed once for both parts.
+struct TestedPermittivity {
+  Binary a;
+  Limbs<2> quarter_b_squared;
+  int quarter_b_squared_exponent;
+};
+
+TestedPermittivity tested_permittivity(double a, double b) {
+  const Binary half_b = normalized(binary_of(b), 53);  // B/2 is this times 2^-1
+  return {normalized(binary_of(a), 53), full_product(half_b.significand, half_b.significand),
+          (2 * half_b.exponent) - 2};
+}
+
+// The root's side of a midpoint, as far as a window of limbs can tell.
+enum class Side { above, below, too_close };
+
+// The sides of the larger and the smaller part at one midpoint m, from the
+// sign of D = m^4 -+ A m^2 - (B/2)^2 (see ExactTests). Each term is floored
+// to a multiple of 2^lowest, where a window of `width` limbs holds the
+// largest term below 2^(64 width - 2): m^4 (up to 216 bits), A m^2 (161)
+// and (B/2)^2 (106) are held exactly when they reach no lower than 2^lowest.
+// Each floored term is less than one unit of the window above its floor, so
+// that D / 2^lowest lies above I, the sum of the floors, less the number of
+// floored terms subtracted, and below I plus the number of floored terms
+// added: where I clears that band its sign is D's, without any error
+// analysis; within it ExactTests decides. Sums of the terms stay below
+// 2^(64 width - 1) and above -2^(64 width - 2), so that the sum modulo
+// 2^(64 width) read as a signed number is I.
+struct MidpointSides {
+  Side larger;
+  Side smaller;
+};
+
+template <std::size_t width>
+[[nodiscard]] Side side_of_sum(const Limbs<width>& sum_of_floors, int floored_added,
+                               int floored_subtracted) {
+  const auto negative = [](const Limbs<width>& value) { return (value[width - 1] >> 63U) != 0; };
+  const auto small = [](int count) { return Limbs<width>{static_cast<std::uint64_t>(count)}; };
+  if (negative(sum(sum_of_floors, small(floored_added)))) {  // I + added < 0: D < 0
+    return Side::above;
   }
-  if (!parts.smaller.proven) {
-    parts.smaller.nearest = nearest_double(
-        parts.smaller.nearest, [&](const ExactNumber& m) { return tests.smaller_is_above(m); });
-    ++walked;
+  // I - subtracted > 0, that is I - subtracted - 1 >= 0: D > 0.
+  if (!negative(difference(sum_of_floors, small(floored_subtracted + 1)))) {
+    return Side::below;
   }
-  return walked;
+  return Side::too_close;
+}
+
+// m, A and B/2 come with significands of 54, 53 and 53 bits (but a zero A):
+// the terms' significands then lie below 2^216, 2^161 and 2^106, which
+// places the window without counting their bits, at most 3 bits lower.
+template <std::size_t width>
+[[nodiscard]] MidpointSides sides_at(const TestedPermittivity& eps, Binary m) {
+  const Limbs<2> m_squared = full_product(m.significand, m.significand);
+  const int fourth_exponent = 4 * m.exponent;
+  const int cross_exponent = eps.a.exponent + (2 * m.exponent);
+  int top = std::max(fourth_exponent + 216, eps.quarter_b_squared_exponent + 106);
+  if (eps.a.significand != 0) {
+    top = std::max(top, cross_exponent + 161);
+  }
+  const int lowest = top - ((64 * static_cast<int>(width)) - 2);
+  const Limbs<width> fourth = shifted<width>(product(m_squared, m_squared), fourth_exponent - lowest);
+  const Limbs<width> cross =
+      shifted<width>(product(Limbs<1>{eps.a.significand}, m_squared), cross_exponent - lowest);
+  const Limbs<width> constant =
+      shifted<width>(eps.quarter_b_squared, eps.quarter_b_squared_exponent - lowest);
+  // A term that lies whole in the window is not floored (and a zero A m^2
+  // never is): counting the others alone narrows the band.
+  const int fourth_floored = fourth_exponent < lowest ? 1 : 0;
+  const int cross_floored = eps.a.significand != 0 && cross_exponent < lowest ? 1 : 0;
+  const int constant_floored = eps.quarter_b_squared_exponent < lowest ? 1 : 0;
+  const Limbs<width> fourth_less_constant = difference(fourth, constant);
+  return {side_of_sum(difference(fourth_less_constant, cross), fourth_floored,
+                      constant_floored + cross_floored),
+          side_of_sum(sum(fourth_less_constant, cross), fourth_floored + cross_floored,
+                      constant_floored)};
+}
+
+// The windows of the test: 128 bits first, which decide every part whose
+// root lies further than about 2^-124 of the largest term from m (|D| is
+// about the relative distance of the root from m times m^4), all the parts
+// the fast path leaves but the rarest; then 256 bits, which hold m^4 whole,
+// so that only a term far below the largest is floored, and whose band is
+// about 2^-250 of the largest term: it is reached by none of the tests'
+// constructed near-midpoint roots but those whose D is a term far below the
+// window alone. ExactTests decides what is left.
+constexpr std::size_t narrow_window_limbs = 2;
+constexpr std::size_t wide_window_limbs = 4;
+
+struct Decided {
+  int tested = 0;           // parts decided at a midpoint
+  int by_exact_number = 0;  // of those, the parts that ExactTests decided
+};
+
+// The side of the midpoint above `below` by ExactNumber, where the window
+// cannot tell (or where the tests ask for it): out of line, as its numbers
+// are large to make.
+[[gnu::noinline]] Side exact_side(double a, double b, double below, bool smaller) {
+  const ExactNumber midpoint =
+      (ExactNumber::of(below) + ExactNumber::of(next_double(below, true))).scaled(-1);
+  return ExactTests(a, b).root_is_above(midpoint, smaller) ? Side::above : Side::below;
+}
+
+// A part's side of m in the wide window, where the narrow one cannot tell.
+[[gnu::noinline]] Side wide_window_side(const TestedPermittivity& eps, Binary m, bool smaller) {
+  const MidpointSides sides = sides_at<wide_window_limbs>(eps, m);
+  return smaller ? sides.smaller : sides.larger;
+}
+
+// How the parts are decided: the parts proven by the fast path too or not,
+// and which of the narrow window, the wide one and ExactNumber tell.
+struct Deciding {
+  bool every_part;
+  bool windows;  // else ExactNumber alone
+  bool wide_window;
+};
+
+// Decides the parts the fast path could not prove, each by one test at one
+// midpoint; the parts proven are tested too where the tests ask for it. Kept
+// out of line, so that the fast path carries none of the tests' weight.
+//
+// One midpoint suffices: the fast path's value v = hi + lo (or units + off
+// below the normal range) lies within 2^-97 of the part, relative (proved,
+// see corrected_parts), and at most half a unit in the last place of its
+// candidate `nearest` away from it, on the side that value_above says. The
+// midpoint on that side is then at most half a unit from v, and the one on
+// the other side at least a quarter of a unit (a quarter at a power of two),
+// more than 2^-55 relative, so that the part lies strictly between that far
+// midpoint and the midpoint beyond the near one: its nearest double is one of
+// the two next to the near midpoint, and the side of that midpoint alone
+// tells which. (A part is unproven only where v lies within the margin of
+// 2^-90, 128 times the proven error, of the near midpoint; the reasoning
+// holds for proven parts as well.) A candidate of 0, a smaller part below
+// 2^-1075, has its value above it, as the part is positive.
+[[gnu::noinline]] Decided decide_unproven(RootParts& parts, double a, double b, Deciding how) {
+  const TestedPermittivity eps = tested_permittivity(a, b);
+  const auto double_below_midpoint = [](const Rounded& part) {
+    return part.value_above || part.nearest == 0.0 ? part.nearest
+                                                   : next_double(part.nearest, false);
+  };
+  const auto midpoint_above = [](double below) {
+    const Binary double_below = binary_of(below);
+    return normalized({(2 * double_below.significand) + 1, double_below.exponent - 1}, 54);
+  };
+  const bool larger_tested = how.every_part || !parts.larger.proven;
+  const bool smaller_tested = how.every_part || !parts.smaller.proven;
+  const double larger_below = double_below_midpoint(parts.larger);
+  const double smaller_below = double_below_midpoint(parts.smaller);
+  MidpointSides sides{Side::too_close, Side::too_close};
+  if (how.windows) {
+    if (larger_tested) {
+      sides = sides_at<narrow_window_limbs>(eps, midpoint_above(larger_below));
+    }
+    // Where both parts lie next to the same midpoint (L and S nearly equal,
+    // A far below B) its terms serve both.
+    if (smaller_tested && !(larger_tested && smaller_below == larger_below)) {
+      sides.smaller = sides_at<narrow_window_limbs>(eps, midpoint_above(smaller_below)).smaller;
+    }
+  }
+  Decided decided;
+  const auto decide = [&](Rounded& part, double below, Side side, bool smaller) {
+    if (side == Side::too_close && how.windows && how.wide_window) {
+      side = wide_window_side(eps, midpoint_above(below), smaller);
+    }
+    if (side == Side::too_close) {
+      side = exact_side(a, b, below, smaller);
+      ++decided.by_exact_number;
+    }
+    part.nearest = side == Side::above ? next_double(below, true) : below;
+    ++decided.tested;
+  };
+  if (larger_tested) {
+    decide(parts.larger, larger_below, sides.larger, false);
+  }
+  if (smaller_tested) {
+    decide(parts.smaller, smaller_below, sides.smaller, true);
+  }
+  return decided;
 }
 
 // The principal root of x + iy where a part is infinite or NaN, as C's
@@ -371,7 +537,8 @@ namespace detail {
 [[gnu::noinline]] RootResult root_of_subnormal_pair(double x, double y, RootPath path) {
   const RootResult scaled_root = refractive_index_by({x * 0x1p128, y * 0x1p128}, path);
   return {{scaled_root.root.real() * 0x1p-64, scaled_root.root.imag() * 0x1p-64},
-          scaled_root.parts_walked};
+          scaled_root.parts_tested,
+          scaled_root.parts_by_exact_number};
 }
 
 // NOLINTNEXTLINE(misc-no-recursion): once at most, through root_of_subnormal_pair
@@ -379,13 +546,13 @@ RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
   const double x = eps.real();
   const double y = eps.imag();
   if (!std::isfinite(x) || !std::isfinite(y)) {
-    return {root_of_non_finite(x, y), 0};
+    return {root_of_non_finite(x, y), 0, 0};
   }
   const double a = std::fabs(x);
   const double b = std::fabs(y);
   double larger = 0.0;
   double smaller = 0.0;
-  int parts_walked = 0;
+  Decided decided;
   if (b == 0.0) {
     larger = std::sqrt(a);  // correctly rounded, as IEEE square roots are
   } else {
@@ -393,19 +560,22 @@ RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
       return root_of_subnormal_pair(x, y, path);
     }
     RootParts parts = estimated_parts(a, b);
-    if (path == RootPath::exact_only) {
-      parts.larger.proven = false;
-      parts.smaller.proven = false;
-    }
-    if (!parts.larger.proven || !parts.smaller.proven) {
-      parts_walked = walk_unproven(parts, a, b);
+    if (path == RootPath::fast_where_proven) {
+      if (!parts.larger.proven || !parts.smaller.proven) {
+        decided = decide_unproven(parts, a, b, {false, true, true});
+      }
+    } else {
+      decided = decide_unproven(parts, a, b,
+                                {true, path != RootPath::exact_only,
+                                 path == RootPath::every_part_tested});
     }
     larger = parts.larger.nearest;
     smaller = parts.smaller.nearest;
   }
   const bool real_is_larger = x >= 0.0;
   return {{real_is_larger ? larger : smaller, std::copysign(real_is_larger ? smaller : larger, y)},
-          parts_walked};
+          decided.tested,
+          decided.by_exact_number};
 }
 
 }  // namespace detail

@@ -208,6 +208,60 @@ inline std::vector<Complex> two_adic_midpoints(std::size_t count) {
   return inputs;
 }
 
+// The exact test sums m^4, A m^2 and (B/2)^2 in a window below the largest
+// term's highest bit (256 bits, or 128 for the narrow one); a term that
+// reaches below it is floored. With eps = d 2^-k + 2d i both parts lie next
+// to the midpoint m near sqrt(d), moved by about 2^-(k+2), and A m^2 is about
+// 2^-k of m^4: for k from 86 to 110 it lies whole in the window or reaches
+// below its last bit. With eps = d + 2d 2^-j i the larger part lies next to
+// m, moved by about 2^-(2j+1), and (B/2)^2 is 2^-2j of m^4: for j from 45 to
+// 90 the same.
+inline std::vector<Complex> across_window_edges(std::size_t count) {
+  ScaledSigns scaled(41, 250);
+  std::mt19937_64 bits(43);
+  std::uniform_int_distribution<int> cross_shift(86, 110);
+  std::uniform_int_distribution<int> constant_shift(45, 90);
+  std::vector<Complex> inputs;
+  for (const NearMidpointSquare& square : near_midpoint_squares(count)) {
+    inputs.push_back(inputs.size() % 2 == 0
+                         ? scaled(std::ldexp(square.d, -cross_shift(bits)), 2.0 * square.d)
+                         : scaled(square.d, std::ldexp(2.0 * square.d, -constant_shift(bits))));
+  }
+  return inputs;
+}
+
+// Roots next to midpoints at the ends of the range (d lies in [1, 4)): the
+// pure loss 2d 2^1020, next to the largest double, and d 2^1020 with a loss
+// 2^-100 of it, whose parts lie near 2^510 and, for the smaller, 2^409; the
+// pure loss 2d 2^-1022 and d 2^-1022 with a subnormal loss, whose larger part
+// lies near 2^-511 and the smaller anywhere near 2^-563.
+inline std::vector<Complex> extreme_midpoints(std::size_t count) {
+  std::mt19937_64 bits(47);
+  std::uniform_int_distribution<int> coin(0, 1);
+  std::uniform_int_distribution<std::uint64_t> subnormal_units(1, (std::uint64_t{1} << 52U) - 1);
+  const auto sign = [&](double value) { return coin(bits) != 0 ? -value : value; };
+  std::vector<Complex> inputs;
+  for (const NearMidpointSquare& square : near_midpoint_squares(count)) {
+    const double d = square.d;
+    switch (inputs.size() % 4) {
+      case 0:
+        inputs.emplace_back(0.0, sign(2.0 * d * 0x1p1020));
+        break;
+      case 1:
+        inputs.emplace_back(sign(d * 0x1p1020), sign(d * 0x1p920));
+        break;
+      case 2:
+        inputs.emplace_back(0.0, sign(2.0 * d * 0x1p-1022));
+        break;
+      default:
+        inputs.emplace_back(sign(d * 0x1p-1022),
+                            sign(static_cast<double>(subnormal_units(bits)) * 0x1p-1074));
+        break;
+    }
+  }
+  return inputs;
+}
+
 // With eps' = 4^p the larger part is 2^p but for a term far below its last
 // bit, and S = eps'' 2^-(p+1) less than that term: with eps'' an odd multiple
 // of 2^(p-1074), S lies just below a midpoint between subnormals.

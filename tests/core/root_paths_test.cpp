@@ -61,76 +61,137 @@ bool parts_are_nearest(Complex eps, Complex root) {
 
 // A root as GoogleTest shows it: both parts in full, and how it was decided.
 void PrintTo(const RootResult& result, std::ostream* os) {
-  *os << std::hexfloat << result.root << std::defaultfloat << " (" << result.parts_walked
-      << " parts walked)";
+  *os << std::hexfloat << result.root << std::defaultfloat << " (" << result.parts_tested
+      << " parts tested, " << result.parts_by_exact_number << " by ExactNumber)";
 }
 
 namespace {
 
 struct PathCounts {
   int inputs = 0;
-  int walked = 0;  // inputs with at least one part decided by the walk
+  int tested = 0;            // inputs with a part that the fast path left to the exact test
+  int window_fell_back = 0;  // inputs where both windows left a part to ExactNumber
+  int narrow_fell_back = 0;  // the same for the narrow window alone
 };
 
-// Checks that the fast path gives, bit for bit, the exact walk's decision.
-PathCounts expect_fast_equals_exact(const std::vector<Complex>& inputs) {
+// Checks that every path gives, bit for bit, what ExactNumber alone decides:
+// the fast path, and the exact test in both windows and in the narrow one
+// alone, each made for every part (the proven ones too). Where asked, it also
+// checks the fast path's root against the midpoints on both sides of each
+// part, which tells a wrong candidate or side apart.
+PathCounts expect_paths_agree(const std::vector<Complex>& inputs, bool check_midpoints = false) {
   PathCounts counts;
   for (const Complex eps : inputs) {
-    const RootResult fast = refractive_index_by(eps, RootPath::fast_where_proven);
     const RootResult exact = refractive_index_by(eps, RootPath::exact_only);
-    EXPECT_TRUE(same_bits(fast.root.real(), exact.root.real()) &&
-                same_bits(fast.root.imag(), exact.root.imag()))
-        << std::hexfloat << eps << ": fast " << testing::PrintToString(fast) << ", exact "
-        << testing::PrintToString(exact);
+    const auto expect_same = [&](RootPath path, const char* name) {
+      const RootResult result = refractive_index_by(eps, path);
+      EXPECT_TRUE(same_bits(result.root.real(), exact.root.real()) &&
+                  same_bits(result.root.imag(), exact.root.imag()))
+          << std::hexfloat << eps << ": " << name << " " << testing::PrintToString(result)
+          << ", ExactNumber " << testing::PrintToString(exact);
+      return result;
+    };
+    const RootResult fast = expect_same(RootPath::fast_where_proven, "fast");
+    const RootResult window = expect_same(RootPath::every_part_tested, "window");
+    const RootResult narrow = expect_same(RootPath::narrow_window, "narrow window");
+    if (check_midpoints) {
+      EXPECT_TRUE(parts_are_nearest(eps, fast.root)) << std::hexfloat << eps;
+    }
     ++counts.inputs;
-    counts.walked += fast.parts_walked > 0 ? 1 : 0;
+    counts.tested += fast.parts_tested > 0 ? 1 : 0;
+    counts.window_fell_back += window.parts_by_exact_number > 0 ? 1 : 0;
+    counts.narrow_fell_back += narrow.parts_by_exact_number > 0 ? 1 : 0;
   }
   return counts;
 }
 
-TEST(RootPaths, AllMagnitudesAreDecidedFastAndAlikeByBoth) {
-  const PathCounts counts = expect_fast_equals_exact(all_magnitudes_and_signs(60000));
-  EXPECT_EQ(counts.walked, 0);
+// How many of a set's inputs a count must reach.
+enum class Share { none, some, most, all, any };
+
+void expect_share(int count, int inputs, Share share, const char* what) {
+  switch (share) {
+    case Share::none:
+      EXPECT_EQ(count, 0) << what;
+      break;
+    case Share::some:
+      EXPECT_GT(count, 0) << what;
+      break;
+    case Share::most:
+      EXPECT_GT(count, inputs / 2) << what;
+      break;
+    case Share::all:
+      EXPECT_EQ(count, inputs) << what;
+      break;
+    case Share::any:
+      break;
+  }
 }
 
-TEST(RootPaths, DecimalsOfAllMagnitudesAreDecidedFastAndAlikeByBoth) {
-  const PathCounts counts = expect_fast_equals_exact(random_magnitudes(20000));
-  EXPECT_EQ(counts.walked, 0);
-}
+struct InputSet {
+  const char* name;
+  std::vector<Complex> (*inputs)();
+  bool check_midpoints;
+  Share tested;            // by the fast path's choice
+  Share window_fell_back;  // to ExactNumber from both windows
+  Share narrow_fell_back;  // to ExactNumber from the narrow window alone
+};
 
-TEST(RootPaths, TableLikeInputsAreDecidedFastAndAlikeByBoth) {
-  const PathCounts counts = expect_fast_equals_exact(table_like(30000));
-  EXPECT_EQ(counts.walked, 0);
-}
+// Far from midpoints the windows decide every part without ExactNumber,
+// the narrow one too where the terms are alike in size. Next to midpoints
+// (each construction moving one part by far less than its last bit) the
+// fast path must leave to the test what its bound cannot decide, and agree
+// with it on everything else; the midpoints on both sides of each part say
+// that the fast path's candidate and side were right.
+const InputSet input_sets[] = {
+    {"all magnitudes", [] { return all_magnitudes_and_signs(60000); }, false, Share::none,
+     Share::none, Share::any},
+    {"decimals of all magnitudes", [] { return random_magnitudes(20000); }, false, Share::none,
+     Share::none, Share::any},
+    {"table-like", [] { return table_like(30000); }, false, Share::none, Share::none,
+     Share::none},
+    // Roots within 2^-91 to 2^-107 of a midpoint, A zero for a third of
+    // them: both parts are tested, and the narrow window decides them.
+    {"next to midpoints", [] { return next_to_midpoints(12000); }, true, Share::all, Share::none,
+     Share::none},
+    // The larger part within about 2^-160 of a midpoint: too close for the
+    // narrow window, not for the wide one.
+    {"tiny loss tunes the larger part", [] { return root_inputs::tiny_loss_tunes_larger(4000); },
+     true, Share::all, Share::none, Share::most},
+    {"tiny real part tunes either part", [] { return root_inputs::tiny_real_tunes_either(4000); },
+     true, Share::most, Share::none, Share::some},
+    {"two-adic midpoints", [] { return root_inputs::two_adic_midpoints(4000); }, true, Share::most,
+     Share::none, Share::any},
+    // The smaller part just below a subnormal midpoint m with A m^2 =
+    // (B/2)^2 exactly: D is m^4 alone, far below the last bit of either
+    // window, which leave the part to ExactNumber.
+    {"loss tunes a subnormal smaller part",
+     [] { return root_inputs::loss_tunes_subnormal_smaller(4000); }, true, Share::all, Share::all,
+     Share::all},
+    // A m^2 or (B/2)^2 far enough below m^4 to lie partly below the wide
+    // window's last bit, or just within it: floored, they leave D clear of
+    // the band.
+    {"across the windows' edges", [] { return root_inputs::across_window_edges(8000); }, true,
+     Share::most, Share::none, Share::any},
+    // Parts near 2^510 from eps next to the largest double, and near 2^-511
+    // beside subnormal parts.
+    {"ends of the range", [] { return root_inputs::extreme_midpoints(4000); }, true, Share::most,
+     Share::none, Share::any},
+    // Both parts below the normal range are scaled up by 4^64 and the root
+    // back by 2^64, for the fast path and the test alike.
+    {"subnormal pairs", [] { return root_inputs::subnormal_pairs(3000); }, true, Share::any,
+     Share::none, Share::any},
+};
 
-TEST(RootPaths, RootsNextToMidpointsTakeTheWalk) {
-  const PathCounts counts = expect_fast_equals_exact(next_to_midpoints(12000));
-  EXPECT_EQ(counts.walked, counts.inputs);
-}
-
-// Inputs whose root has a part within about 2^-90 of its size of a midpoint
-// or much closer, each construction moving one part by far less than its last
-// bit: the fast path must leave to the walk what its bound cannot decide, and
-// agree with it on everything else.
-TEST(RootPaths, TinyLossTuningTheLargerPartAgreesWithTheWalk) {
-  const PathCounts counts = expect_fast_equals_exact(root_inputs::tiny_loss_tunes_larger(4000));
-  EXPECT_EQ(counts.walked, counts.inputs);
-}
-
-TEST(RootPaths, TinyRealPartTuningEitherPartAgreesWithTheWalk) {
-  const PathCounts counts = expect_fast_equals_exact(root_inputs::tiny_real_tunes_either(4000));
-  EXPECT_GT(counts.walked, counts.inputs / 2);
-}
-
-TEST(RootPaths, TwoAdicMidpointsAgreeWithTheWalk) {
-  const PathCounts counts = expect_fast_equals_exact(root_inputs::two_adic_midpoints(4000));
-  EXPECT_GT(counts.walked, counts.inputs / 2);
-}
-
-TEST(RootPaths, LossTuningASubnormalSmallerPartAgreesWithTheWalk) {
-  const PathCounts counts =
-      expect_fast_equals_exact(root_inputs::loss_tunes_subnormal_smaller(4000));
-  EXPECT_EQ(counts.walked, counts.inputs);
+TEST(RootPaths, EveryPathAgreesWithExactNumberOnEverySet) {
+  for (const InputSet& set : input_sets) {
+    SCOPED_TRACE(set.name);
+    const PathCounts counts = expect_paths_agree(set.inputs(), set.check_midpoints);
+    expect_share(counts.tested, counts.inputs, set.tested, "tested");
+    expect_share(counts.window_fell_back, counts.inputs, set.window_fell_back,
+                 "fell back from both windows");
+    expect_share(counts.narrow_fell_back, counts.inputs, set.narrow_fell_back,
+                 "fell back from the narrow window");
+  }
 }
 
 TEST(RootPaths, TheMidpointsTellANeighbourFromTheNearestDouble) {
@@ -143,49 +204,41 @@ TEST(RootPaths, TheMidpointsTellANeighbourFromTheNearestDouble) {
 
 // Where the fast path changes its method (parts taken unscaled or scaled, a
 // part left out beside the other or not), with roots next to midpoints: it
-// agrees with the walk and with the midpoints themselves, decides some parts
-// by its bound and leaves others to the walk.
+// agrees with ExactNumber and with the midpoints themselves, decides some
+// parts by its bound and leaves others to the test.
 TEST(RootPaths, EitherSideOfEachChangeOfMethodAgreesWithTheMidpoints) {
-  const std::vector<Complex> inputs = root_inputs::across_path_changes(6000);
-  const PathCounts counts = expect_fast_equals_exact(inputs);
-  EXPECT_GT(counts.walked, counts.inputs / 10);
-  EXPECT_LT(counts.walked, counts.inputs * 9 / 10);
-  for (const Complex eps : inputs) {
-    EXPECT_TRUE(parts_are_nearest(eps, refractive_index_by(eps, RootPath::fast_where_proven).root))
-        << std::hexfloat << eps;
-  }
-}
-
-// Both parts below the normal range are scaled up by 4^64 and the root back
-// by 2^64, for the fast path and the walk alike: the midpoints tell.
-TEST(RootPaths, SubnormalPairsAreTheNearestDoubles) {
-  for (const Complex eps : root_inputs::subnormal_pairs(3000)) {
-    EXPECT_TRUE(parts_are_nearest(eps, refractive_index_by(eps, RootPath::fast_where_proven).root))
-        << std::hexfloat << eps;
-  }
+  const PathCounts counts = expect_paths_agree(root_inputs::across_path_changes(6000), true);
+  EXPECT_GT(counts.tested, counts.inputs / 10);
+  EXPECT_LT(counts.tested, counts.inputs * 9 / 10);
 }
 
 // Where eps' is negligible beside eps'' both parts are one rounding of
-// sqrt(eps''/2); a root next to a midpoint is still walked.
+// sqrt(eps''/2); a root next to a midpoint is still tested, both parts at
+// the same midpoint.
 TEST(RootPaths, NegligibleRealPartKeepsBothPartsAlike) {
   // 2 (1 + 2^-52) has its root 2^-107 below the midpoint 1 + 2^-53.
   const RootResult near = refractive_index_by({0x1p-600, 2 + 0x1p-51}, RootPath::fast_where_proven);
-  EXPECT_EQ(near.parts_walked, 2);
+  EXPECT_EQ(near.parts_tested, 2);
   EXPECT_TRUE(same_bits(near.root.real(), 1.0) && same_bits(near.root.imag(), 1.0));
   // 8i: both parts 2, the real part 2 + 2^-600 (above) and the loss part below it.
   const RootResult exact = refractive_index_by({0x1p-598, -8}, RootPath::fast_where_proven);
-  EXPECT_EQ(exact.parts_walked, 0);
+  EXPECT_EQ(exact.parts_tested, 0);
   EXPECT_TRUE(same_bits(exact.root.real(), 2.0) && same_bits(exact.root.imag(), -2.0));
 }
 
-TEST(RootPaths, TheWalkDecidesEveryPartWhenAsked) {
-  EXPECT_EQ(refractive_index_by({3, 4}, RootPath::exact_only).parts_walked, 2);
-  EXPECT_EQ(refractive_index_by({3, 4}, RootPath::fast_where_proven).parts_walked, 0);
-  // Each part is walked on its own flag: here only the subnormal smaller
+TEST(RootPaths, TheTestDecidesEveryPartWhenAsked) {
+  const RootResult by_exact_number = refractive_index_by({3, 4}, RootPath::exact_only);
+  EXPECT_EQ(by_exact_number.parts_tested, 2);
+  EXPECT_EQ(by_exact_number.parts_by_exact_number, 2);
+  const RootResult windowed = refractive_index_by({3, 4}, RootPath::every_part_tested);
+  EXPECT_EQ(windowed.parts_tested, 2);
+  EXPECT_EQ(windowed.parts_by_exact_number, 0);
+  EXPECT_EQ(refractive_index_by({3, 4}, RootPath::fast_where_proven).parts_tested, 0);
+  // Each part is tested on its own flag: here only the subnormal smaller
   // part lies too near a midpoint for the bound.
-  EXPECT_EQ(refractive_index_by({1, 0x1p-1074}, RootPath::fast_where_proven).parts_walked, 1);
+  EXPECT_EQ(refractive_index_by({1, 0x1p-1074}, RootPath::fast_where_proven).parts_tested, 1);
   // On the real axis the IEEE square root is the nearest double already.
-  EXPECT_EQ(refractive_index_by({2, 0}, RootPath::exact_only).parts_walked, 0);
+  EXPECT_EQ(refractive_index_by({2, 0}, RootPath::exact_only).parts_tested, 0);
 }
 
 }  // namespace
