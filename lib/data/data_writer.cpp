@@ -123,15 +123,20 @@ bool DataWriter::rows(std::string_view file, const Record& record) {
   for (std::size_t i = 0; i < settings_.humidities.size(); ++i) {
     const std::complex<double> eps = permittivity_at_humidity(record.base, settings_.humidities[i]);
     const std::complex<double> n = refractive_index(eps);
+    // The rest of the row is made where it stands and appended at once.
+    std::array<char, 6 * (1 + max_number_text_length)> rest{};
+    char* out = rest.data();
+    const auto field = [this, &out](std::string_view text) {
+      *out++ = separator_;
+      out = std::copy(text.begin(), text.end(), out);
+    };
+    field(humidity_texts_[i].view());
+    for (const double value :
+         {eps.real(), eps.imag(), eps.imag() / eps.real(), n.real(), n.imag()}) {
+      field(NumberText(value, digits, decimal_separator_).view());
+    }
     buffer_.append(prefix_);
-    buffer_.push_back(separator_);
-    buffer_.append(humidity_texts_[i].view());
-    row_started_ = true;
-    number_field(eps.real(), digits);
-    number_field(eps.imag(), digits);
-    number_field(eps.imag() / eps.real(), digits);
-    number_field(n.real(), digits);
-    number_field(n.imag(), digits);
+    buffer_.append(rest.data(), static_cast<std::size_t>(out - rest.data()));
     end_row();
   }
   if (largest_piece_ != 0) {

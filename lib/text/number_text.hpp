@@ -97,6 +97,10 @@ inline constexpr int shortest_digits = 0;
 inline constexpr int table_digits = 6;  // the output stream's default
 inline constexpr int max_digits = 17;   // enough for every double
 
+// The longest text of a number, with room to spare: -2.2250738585072014e-308
+// has 24 characters.
+inline constexpr std::size_t max_number_text_length = 32;
+
 // Holds the text of one number; no allocation.
 class NumberText {
  public:
@@ -104,7 +108,7 @@ class NumberText {
   [[nodiscard]] std::string_view view() const { return {chars_.data(), length_}; }
 
  private:
-  std::array<char, 32> chars_{};
+  std::array<char, max_number_text_length> chars_{};
   std::size_t length_ = 0;
 };
 
