@@ -8,6 +8,10 @@
 set(PERMITTIVITY_PAGE ${PROJECT_SOURCE_DIR}/build/web/web/permittivity.html
     CACHE FILEPATH "The page, as the web preset builds it, installed where it exists")
 
+set(CPACK_PACKAGE_NAME permittivity)
+set(CPACK_PACKAGE_VENDOR "permittivity developers")
+set(CPACK_PACKAGE_CONTACT "permittivity developers <permittivity@example.org>")
+
 if(WIN32)
   install(TARGETS permittivity RUNTIME DESTINATION .)
   set(WINDOWS_README_TITLE "permittivity ${PROJECT_VERSION}")
@@ -43,13 +47,22 @@ else()
                                                 ${PROJECT_BINARY_DIR}/changelog.gz)
   install(FILES ${PROJECT_BINARY_DIR}/permittivity.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PERMITTIVITY_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/permittivity OPTIONAL)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
+  # The GNU C Library linked into the program comes with what relinking it
+  # needs; the copyright file names the library's source and the address to
+  # ask for it.
+  include(RelinkKit)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/copyright @ONLY)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/copyright
                 ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Lintian's overrides belong to the Debian package alone: a component of
+  # their own, left out of a plain install and of the other packages.
+  if(PERMITTIVITY_LINKED_STATICALLY)
+    install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian/permittivity
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+            COMPONENT debian EXCLUDE_FROM_ALL)
+  endif()
 endif()
 
-set(CPACK_PACKAGE_NAME permittivity)
-set(CPACK_PACKAGE_VENDOR "permittivity developers")
-set(CPACK_PACKAGE_CONTACT "permittivity developers <permittivity@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 # The binary is stripped when linked; stripping it again would write the
@@ -71,10 +84,13 @@ else()
          "0 % relative humidity and writes a table of the permittivity corrected for\n"
          "0 to 100 % humidity by two fixed cubics, with the complex refractive index\n"
          "(the principal square root) for each row, each number correctly rounded.")
-  # The program carries its C++ library and needs the system's C library:
-  # dpkg-shlibdeps names the libc6 it needs, where it knows the target's.
-  if(CMAKE_CROSSCOMPILING)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
+  # Linked statically, the program needs no other package; relinking it
+  # needs a compiler with the static libraries. Otherwise dpkg-shlibdeps
+  # names the libraries it needs, where it knows the target's.
+  if(PERMITTIVITY_LINKED_STATICALLY)
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++")
+  elseif(CMAKE_CROSSCOMPILING)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
   else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()

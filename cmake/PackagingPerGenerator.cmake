@@ -9,3 +9,10 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} ${CPACK_PERMITTIVITY_RELEASE_TIME})
 endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackagedFileTimes.cmake)
+
+# The Debian package also gets the files of the debian component, Lintian's
+# overrides.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build_directory)
+  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${build_directory};${CPACK_PACKAGE_NAME};debian;/")
+endif()

@@ -2,9 +2,7 @@
 # project, applied per target rather than through global flags.
 
 option(PERMITTIVITY_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
-option(PERMITTIVITY_STATIC
-       "Link the C++ library into the program (on Windows every library) where the toolchain allows it"
-       ON)
+option(PERMITTIVITY_STATIC "Link the program statically where the toolchain allows it" ON)
 option(PERMITTIVITY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 # The warnings of GCC and Clang (and MinGW's GCC), also for the check that
@@ -55,34 +53,36 @@ else()
   set(PERMITTIVITY_X86 OFF)
 endif()
 
-# A program that carries its C++ library starts faster (no dynamic loader work
-# for libstdc++'s many symbols) and, on Windows, runs without the compiler's
-# DLLs beside it. On Windows everything is linked in: MinGW-w64's runtime and
-# GCC's libraries, whose licences allow it (see doc/libraries-licences.txt).
-# On Linux the GNU C Library stays the system's shared one: linked in, it
-# would bind the program to the LGPL's terms for a combined work, while the
-# system's is there anyway, and linking it costs the start-up little.
+# A static program starts faster and takes less memory: no dynamic loader,
+# no shared C library's pages mapped and touched, no symbol look-ups for
+# libstdc++; on Windows it runs without the compiler's DLLs beside it. (A
+# static PIE, -static-pie, would move its addresses at each start, at a
+# tenth more start-up time and up to 140 KiB more memory.) The GNU C Library
+# in it is under the LGPL, whose terms for a combined work are met by the
+# relink kit installed beside it (RelinkKit.cmake); GCC's runtime and
+# MinGW-w64's allow the static link as it is (see doc/copyright and
+# doc/libraries-licences.txt).
 if(PERMITTIVITY_STATIC AND PERMITTIVITY_SANITIZE)
   message(FATAL_ERROR "The sanitizers need dynamic linking: set PERMITTIVITY_STATIC=OFF")
 endif()
-if(WIN32)
-  set(PERMITTIVITY_STATIC_LINK_OPTIONS -static)
-else()
-  set(PERMITTIVITY_STATIC_LINK_OPTIONS -static-libstdc++ -static-libgcc)
-endif()
 if(PERMITTIVITY_STATIC)
   include(CheckCXXSourceCompiles)
-  set(CMAKE_REQUIRED_LINK_OPTIONS ${PERMITTIVITY_STATIC_LINK_OPTIONS})
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static)
   check_cxx_source_compiles("#include <iostream>\nint main() { std::cout << 1; }"
-                            PERMITTIVITY_CAN_LINK_STATIC)
+                            PERMITTIVITY_STATIC_LINK_WORKS)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
+if(PERMITTIVITY_STATIC AND PERMITTIVITY_STATIC_LINK_WORKS)
+  set(PERMITTIVITY_LINKED_STATICALLY ON)
+else()
+  set(PERMITTIVITY_LINKED_STATICALLY OFF)
+endif()
 
-# Linked so, the program carries all of the C++ library it refers to; with
+# Linked so, the program carries all of the libraries it refers to; with
 # unused sections dropped, fewer pages are mapped and touched at start-up.
 function(permittivity_link_static target)
-  if(PERMITTIVITY_STATIC AND PERMITTIVITY_CAN_LINK_STATIC)
-    target_link_options(${target} PRIVATE ${PERMITTIVITY_STATIC_LINK_OPTIONS} -Wl,--gc-sections)
+  if(PERMITTIVITY_LINKED_STATICALLY)
+    target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
   endif()
 endfunction()
 

@@ -28,8 +28,9 @@ def builds(root):
         ("x86-64 Linux", os.path.join(root, "release"),
          [os.path.join(root, "release", "test-install", "bin", "permittivity")], None),
         ("aarch64 Linux", os.path.join(root, "linux-aarch64"),
-         # The program links the system's C library: qemu finds the
-         # target's, and its dynamic loader, in the cross toolchain's root.
+         # A program linked to the system's C library (PERMITTIVITY_STATIC
+         # off) finds the target's, and its dynamic loader, in the cross
+         # toolchain's root; the static one needs none.
          ["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu",
           os.path.join(root, "linux-aarch64", "test-install", "bin", "permittivity")], None),
         ("x86 Windows", windows,
