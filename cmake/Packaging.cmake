@@ -57,6 +57,16 @@ else()
   # Lintian's overrides belong to the Debian package alone: a component of
   # their own, left out of a plain install and of the other packages.
   if(PERMITTIVITY_LINKED_STATICALLY)
+    # The LGPL asks for its text with each copy of the combined work: a
+    # Debian system has it in common-licenses (the copyright file points
+    # there), the tarball, for any system, carries it in a component of its
+    # own.
+    set(lgpl_text /usr/share/common-licenses/LGPL-2.1)
+    if(NOT EXISTS ${lgpl_text})
+      message(FATAL_ERROR "${lgpl_text} (Debian's base-files) is needed for the tarball")
+    endif()
+    install(FILES ${lgpl_text} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tarball
+            EXCLUDE_FROM_ALL)
     install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian/permittivity
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
             COMPONENT debian EXCLUDE_FROM_ALL)

@@ -11,8 +11,11 @@ endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackagedFileTimes.cmake)
 
 # The Debian package also gets the files of the debian component, Lintian's
-# overrides.
-if(CPACK_GENERATOR STREQUAL "DEB")
+# overrides, and the tarball those of the tarball component, the LGPL's text.
+set(component_of_DEB debian)
+set(component_of_TGZ tarball)
+if(DEFINED component_of_${CPACK_GENERATOR})
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build_directory)
-  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${build_directory};${CPACK_PACKAGE_NAME};debian;/")
+  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS
+       "${build_directory};${CPACK_PACKAGE_NAME};${component_of_${CPACK_GENERATOR}};/")
 endif()
