@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "physics/humidity_model.hpp"
-#include "root_inputs.hpp"
 #include "physics/root_paths.hpp"
+#include "root_inputs.hpp"
 
 namespace {
 

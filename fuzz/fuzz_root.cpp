@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::complex<double> eps{double_at(data), double_at(data + sizeof(double))};
   using permittivity::detail::RootPath;
   const auto exact = permittivity::detail::refractive_index_by(eps, RootPath::exact_only);
-  for (const RootPath path : {RootPath::fast_where_proven, RootPath::every_part_tested,
-                              RootPath::narrow_window}) {
+  for (const RootPath path :
+       {RootPath::fast_where_proven, RootPath::every_part_tested, RootPath::narrow_window}) {
     const auto result = permittivity::detail::refractive_index_by(eps, path);
     if (!same_bits(result.root.real(), exact.root.real()) ||
         !same_bits(result.root.imag(), exact.root.imag())) {

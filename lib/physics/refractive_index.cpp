@@ -281,11 +281,8 @@ Binary binary_of(double value) {
 }
 
 // The same number with a significand of exactly `bits` bits (where it has
-// no more), unless it is zero.
+// no more); zero stays zero, whatever its exponent then says.
 Binary normalized(Binary number, int bits) {
-  if (number.significand == 0) {
-    return number;
-  }
   const int shift = bits - bit_length(number.significand);
   return {number.significand << static_cast<unsigned>(shift), number.exponent - shift};
 }
@@ -334,12 +331,16 @@ struct TestedPermittivity {
 
 TestedPermittivity tested_permittivity(double a, double b) {
   const Binary half_b = normalized(binary_of(b), 53);  // B/2 is this times 2^-1
-  return {normalized(binary_of(a), 53), full_product(half_b.significand, half_b.significand),
+  // A zero A, far below every term, changes neither the window nor the sum.
+  constexpr int below_every_term = -10000;
+  const Binary normalized_a = normalized(binary_of(a), 53);
+  return {{normalized_a.significand, a == 0.0 ? below_every_term : normalized_a.exponent},
+          full_product(half_b.significand, half_b.significand),
           (2 * half_b.exponent) - 2};
 }
 
 // The root's side of a midpoint, as far as a window of limbs can tell.
-enum class Side { above, below, too_close };
+enum class Side { below, above, too_close };
 
 // The sides of the larger and the smaller part at one midpoint m, from the
 // sign of D = m^4 -+ A m^2 - (B/2)^2 (see ExactTests). Each term is floored
@@ -359,18 +360,16 @@ struct MidpointSides {
 };
 
 template <std::size_t width>
-[[nodiscard]] Side side_of_sum(const Limbs<width>& sum_of_floors, int floored_added,
-                               int floored_subtracted) {
+[[nodiscard]] inline Side side_of_sum(const Limbs<width>& sum_of_floors, int floored_added,
+                                      int floored_subtracted) {
   const auto negative = [](const Limbs<width>& value) { return (value[width - 1] >> 63U) != 0; };
   const auto small = [](int count) { return Limbs<width>{static_cast<std::uint64_t>(count)}; };
-  if (negative(sum(sum_of_floors, small(floored_added)))) {  // I + added < 0: D < 0
-    return Side::above;
-  }
-  // I - subtracted > 0, that is I - subtracted - 1 >= 0: D > 0.
-  if (!negative(difference(sum_of_floors, small(floored_subtracted + 1)))) {
-    return Side::below;
-  }
-  return Side::too_close;
+  // D < 0 where I + added < 0; D > 0 where I - subtracted > 0, that is
+  // I - subtracted - 1 >= 0. Told without branches, as above and below are
+  // equally likely.
+  const bool above = negative(sum(sum_of_floors, small(floored_added)));
+  const bool below = !negative(difference(sum_of_floors, small(floored_subtracted + 1)));
+  return static_cast<Side>((above ? 1 : 0) + (above || below ? 0 : 2));
 }
 
 // m, A and B/2 come with significands of 54, 53 and 53 bits (but a zero A):
@@ -381,12 +380,11 @@ template <std::size_t width>
   const Limbs<2> m_squared = full_product(m.significand, m.significand);
   const int fourth_exponent = 4 * m.exponent;
   const int cross_exponent = eps.a.exponent + (2 * m.exponent);
-  int top = std::max(fourth_exponent + 216, eps.quarter_b_squared_exponent + 106);
-  if (eps.a.significand != 0) {
-    top = std::max(top, cross_exponent + 161);
-  }
+  const int top = std::max(std::max(fourth_exponent + 216, cross_exponent + 161),
+                           eps.quarter_b_squared_exponent + 106);
   const int lowest = top - ((64 * static_cast<int>(width)) - 2);
-  const Limbs<width> fourth = shifted<width>(product(m_squared, m_squared), fourth_exponent - lowest);
+  const Limbs<width> fourth =
+      shifted<width>(product(m_squared, m_squared), fourth_exponent - lowest);
   const Limbs<width> cross =
       shifted<width>(product(Limbs<1>{eps.a.significand}, m_squared), cross_exponent - lowest);
   const Limbs<width> constant =
@@ -394,7 +392,7 @@ template <std::size_t width>
   // A term that lies whole in the window is not floored (and a zero A m^2
   // never is): counting the others alone narrows the band.
   const int fourth_floored = fourth_exponent < lowest ? 1 : 0;
-  const int cross_floored = eps.a.significand != 0 && cross_exponent < lowest ? 1 : 0;
+  const int cross_floored = (eps.a.significand != 0 ? 1 : 0) & (cross_exponent < lowest ? 1 : 0);
   const int constant_floored = eps.quarter_b_squared_exponent < lowest ? 1 : 0;
   const Limbs<width> fourth_less_constant = difference(fourth, constant);
   return {side_of_sum(difference(fourth_less_constant, cross), fourth_floored,
@@ -462,8 +460,12 @@ struct Deciding {
 [[gnu::noinline]] Decided decide_unproven(RootParts& parts, double a, double b, Deciding how) {
   const TestedPermittivity eps = tested_permittivity(a, b);
   const auto double_below_midpoint = [](const Rounded& part) {
-    return part.value_above || part.nearest == 0.0 ? part.nearest
-                                                   : next_double(part.nearest, false);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &part.nearest, sizeof bits);
+    bits -= part.value_above || bits == 0 ? 0 : 1;
+    double below = 0.0;
+    std::memcpy(&below, &bits, sizeof below);
+    return below;
   };
   const auto midpoint_above = [](double below) {
     const Binary double_below = binary_of(below);
@@ -493,7 +495,10 @@ struct Deciding {
       side = exact_side(a, b, below, smaller);
       ++decided.by_exact_number;
     }
-    part.nearest = side == Side::above ? next_double(below, true) : below;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &below, sizeof bits);
+    bits += side == Side::above ? 1 : 0;
+    std::memcpy(&part.nearest, &bits, sizeof bits);
     ++decided.tested;
   };
   if (larger_tested) {
@@ -565,9 +570,8 @@ RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
         decided = decide_unproven(parts, a, b, {false, true, true});
       }
     } else {
-      decided = decide_unproven(parts, a, b,
-                                {true, path != RootPath::exact_only,
-                                 path == RootPath::every_part_tested});
+      decided = decide_unproven(
+          parts, a, b, {true, path != RootPath::exact_only, path == RootPath::every_part_tested});
     }
     larger = parts.larger.nearest;
     smaller = parts.smaller.nearest;

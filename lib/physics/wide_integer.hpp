@@ -94,16 +94,18 @@ template <std::size_t n>
 #endif
 }
 
-// floor(value * 2^shift) modulo 2^(64 n), for a shift of either sign and
-// any size. Without branches on the shift, which varies from call to call:
-// a limb outside the value reads as zero.
+// floor(value * 2^shift) modulo 2^(64 n), for a shift of either sign below
+// 2^15 in size. Without branches on the shift, which varies from call to
+// call: a limb outside the value reads as zero.
 template <std::size_t n, std::size_t k>
 [[nodiscard]] Limbs<n> shifted(const Limbs<k>& value, int shift) {
   // Result limb i holds the bits of value from 64 i - shift up: limbs
-  // first_limb + i and the next, moved down by bit_shift.
-  const int from = -shift;
-  const int first_limb = from >= 0 ? from / 64 : -((63 - from) / 64);
-  const auto bit_shift = static_cast<unsigned>(from - (64 * first_limb));
+  // first_limb + i and the next, moved down by bit_shift. The bias keeps the
+  // division's operand positive, so that it rounds down whatever the sign.
+  constexpr int bias = 1 << 16;
+  const auto from = static_cast<unsigned>(bias - shift);
+  const int first_limb = static_cast<int>(from / 64U) - (bias / 64);
+  const unsigned bit_shift = from % 64U;
   const auto limb = [&value](int index) -> std::uint64_t {
     // Unsigned, an index below 0 lies above k too.
     const auto position = static_cast<unsigned>(index);

@@ -147,8 +147,7 @@ const InputSet input_sets[] = {
      Share::none, Share::any},
     {"decimals of all magnitudes", [] { return random_magnitudes(20000); }, false, Share::none,
      Share::none, Share::any},
-    {"table-like", [] { return table_like(30000); }, false, Share::none, Share::none,
-     Share::none},
+    {"table-like", [] { return table_like(30000); }, false, Share::none, Share::none, Share::none},
     // Roots within 2^-91 to 2^-107 of a midpoint, A zero for a third of
     // them: both parts are tested, and the narrow window decides them.
     {"next to midpoints", [] { return next_to_midpoints(12000); }, true, Share::all, Share::none,

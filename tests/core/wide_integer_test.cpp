@@ -41,7 +41,8 @@ TEST(WideInteger, SumsAndDifferencesWrapAsTwosComplement) {
   EXPECT_EQ(difference(Limbs<3>{0, 0, 1}, Limbs<3>{1, 0, 0}), (Limbs<3>{all_ones, all_ones, 0}));
   EXPECT_EQ(difference(Limbs<2>{0, 0}, Limbs<2>{1, 0}), (Limbs<2>{all_ones, all_ones}));
   // A borrow taken from a limb that is all ones minus a limb that is all ones.
-  EXPECT_EQ(difference(Limbs<2>{0, all_ones}, Limbs<2>{1, all_ones}), (Limbs<2>{all_ones, all_ones}));
+  EXPECT_EQ(difference(Limbs<2>{0, all_ones}, Limbs<2>{1, all_ones}),
+            (Limbs<2>{all_ones, all_ones}));
   EXPECT_EQ(sum(Limbs<2>{all_ones, all_ones}, Limbs<2>{all_ones, all_ones}),
             (Limbs<2>{all_ones - 1, all_ones}));
 }
