@@ -301,8 +301,9 @@ Binary normalized(Binary number, int bits) {
 // sign of D = m^4 -+ A m^2 - (B/2)^2 is never 0 and tells the side: the
 // root lies above m exactly when D < 0.
 //
-// ExactTests decides it with ExactNumber, of any size; WindowedTerms below
-// decides it in a few limbs and leaves to ExactTests what they cannot tell.
+// ExactTests decides it with ExactNumber, of any size; sides_at below
+// decides it in a window of a few limbs and leaves to ExactTests what the
+// window cannot tell.
 struct ExactTests {
   ExactNumber a;
   ExactNumber quarter_b_squared;
@@ -331,7 +332,8 @@ struct TestedPermittivity {
 
 TestedPermittivity tested_permittivity(double a, double b) {
   const Binary half_b = normalized(binary_of(b), 53);  // B/2 is this times 2^-1
-  // A zero A, far below every term, changes neither the window nor the sum.
+  // A zero A, far below every term, changes neither the window nor the sum;
+  // the shifts of the terms into a window still stay below 2^15 in size.
   constexpr int below_every_term = -10000;
   const Binary normalized_a = normalized(binary_of(a), 53);
   return {{normalized_a.significand, a == 0.0 ? below_every_term : normalized_a.exponent},
@@ -344,16 +346,16 @@ enum class Side { below, above, too_close };
 
 // The sides of the larger and the smaller part at one midpoint m, from the
 // sign of D = m^4 -+ A m^2 - (B/2)^2 (see ExactTests). Each term is floored
-// to a multiple of 2^lowest, where a window of `width` limbs holds the
-// largest term below 2^(64 width - 2): m^4 (up to 216 bits), A m^2 (161)
-// and (B/2)^2 (106) are held exactly when they reach no lower than 2^lowest.
+// to a multiple of 2^lowest, where a window of `width` limbs holds every
+// term below 2^(64 width - 3): m^4 (up to 216 bits), A m^2 (161) and
+// (B/2)^2 (106) are held exactly when they reach no lower than 2^lowest.
 // Each floored term is less than one unit of the window above its floor, so
 // that D / 2^lowest lies above I, the sum of the floors, less the number of
 // floored terms subtracted, and below I plus the number of floored terms
 // added: where I clears that band its sign is D's, without any error
-// analysis; within it ExactTests decides. Sums of the terms stay below
-// 2^(64 width - 1) and above -2^(64 width - 2), so that the sum modulo
-// 2^(64 width) read as a signed number is I.
+// analysis; within it ExactTests decides. I, and I moved by the counts of at
+// most 3, lie within 2^(64 width - 2) + 3 of 0, whatever m is, so that they
+// are their sums modulo 2^(64 width) read as signed numbers.
 struct MidpointSides {
   Side larger;
   Side smaller;
@@ -382,7 +384,7 @@ template <std::size_t width>
   const int cross_exponent = eps.a.exponent + (2 * m.exponent);
   const int top = std::max(std::max(fourth_exponent + 216, cross_exponent + 161),
                            eps.quarter_b_squared_exponent + 106);
-  const int lowest = top - ((64 * static_cast<int>(width)) - 2);
+  const int lowest = top - ((64 * static_cast<int>(width)) - 3);
   const Limbs<width> fourth =
       shifted<width>(product(m_squared, m_squared), fourth_exponent - lowest);
   const Limbs<width> cross =
@@ -402,7 +404,7 @@ template <std::size_t width>
 }
 
 // The windows of the test: 128 bits first, which decide every part whose
-// root lies further than about 2^-124 of the largest term from m (|D| is
+// root lies further than about 2^-123 of the largest term from m (|D| is
 // about the relative distance of the root from m times m^4), all the parts
 // the fast path leaves but the rarest; then 256 bits, which hold m^4 whole,
 // so that only a term far below the largest is floored, and whose band is

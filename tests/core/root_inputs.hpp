@@ -286,7 +286,7 @@ inline std::vector<Complex> loss_tunes_subnormal_smaller(std::size_t count) {
 // its method, each with a part of the root next to a midpoint: d = 1 + r 2^-52
 // for an odd r below 2^10 has its root r^2 2^-107 or so below the midpoint
 // 1 + r 2^-53, from far inside the bound's margin of 2^-90 to well outside
-// it, so that some parts are walked and the others decided by the bound near
+// it, so that some parts are tested exactly and the others decided by the bound near
 // its limit. Times 4^p, d and 2d are eps' or eps'' next to the edges of the
 // parts taken unscaled (2^-224 and 2^224), and the other part is 2^-450 of
 // the scale, just below, at or just above what the fast path leaves out.
