@@ -272,10 +272,11 @@ char* write_general(char* out, std::string_view digits, int exponent, int fixed_
 NumberText::NumberText(double value, int digits, char decimal_separator) {
   // fmt makes the same digits on every target: with a precision exactly
   // printf's %.Ng (Grisu, and Dragon4 where Grisu cannot decide), laid out
-  // here as printf lays them out, in half the time of fmt's writer, which
-  // serves every spec; without one the shortest digits that read back the
-  // same (Dragonbox), fixed for decimal exponents from -4 to 15 and
-  // scientific outside, as Python's repr.
+  // here as printf lays them out, in fewer steps than fmt's writer, which
+  // serves every spec (widths, fills, locales) and took a sixth of a data
+  // run's time at --digits=6; without one the shortest digits that read
+  // back the same (Dragonbox), fixed for decimal exponents from -4 to 15
+  // and scientific outside, as Python's repr.
   char* const first = chars_.data();
   char* last = first;
   if (std::isnan(value)) {
