@@ -13,6 +13,7 @@ the program.
 import csv
 import fcntl
 import io
+import itertools
 import os
 import platform
 import pty
@@ -35,9 +36,17 @@ import exact_reference
 
 
 def program_command(argv):
-    """The emulator, if any, followed by the program; and the tests named."""
+    """The emulator, if any, followed by the program; and the tests named.
+    The variables of an emulator that `cmake -E env` starts are set here
+    instead, so that a signal sent to the program's process reaches the
+    emulator itself (Wine makes SIGINT the console's Ctrl+C), not cmake."""
     separator = argv.index("--") if "--" in argv else len(argv)
-    return argv[separator + 1:] + [argv[1]], argv[2:separator]
+    emulator = argv[separator + 1:]
+    if emulator[1:3] == ["-E", "env"]:
+        variables = list(itertools.takewhile(lambda argument: "=" in argument, emulator[3:]))
+        os.environ.update(variable.split("=", 1) for variable in variables)
+        emulator = emulator[3 + len(variables):]
+    return emulator + [argv[1]], argv[2:separator]
 
 
 PROGRAM, TESTS_NAMED = program_command(sys.argv)
@@ -893,8 +902,23 @@ class ScriptedUse(unittest.TestCase):
 LONG_RUN = b"".join(b"%d.5 0.1\n" % i for i in range(2000))
 
 
+class WholeMaterials(unittest.TestCase):
+    def assert_whole_materials(self, contents, earlier=b""):
+        """`contents` is `earlier`, then the header and whole materials of
+        the tsv format, each line ended as this platform ends it."""
+        self.assertTrue(contents.startswith(earlier), contents[:200])
+        line_end = b"\r\n" if ON_WINDOWS else b"\n"
+        lines = contents[len(earlier):].split(line_end)
+        self.assertEqual(lines[-1], b"", "ends with a whole row")
+        self.assertEqual(lines[0], "\t".join(DATA_HEADER).encode())
+        self.assertEqual((len(lines) - 2) % 11, 0, "whole materials")
+        for line in lines[1:-1]:
+            self.assertEqual(line.count(b"\t"), 9, line)
+            self.assertNotIn(b"\r", line)
+
+
 @unittest.skipIf(ON_WINDOWS or not os.path.exists("/dev/full"), "needs /dev/full")
-class LostOutput(unittest.TestCase):
+class LostOutput(WholeMaterials):
     def test_full_disk(self):
         with open("/dev/full", "wb") as full:
             result = subprocess.run(PROGRAM, input=b"1 0\n", stdout=full, stderr=subprocess.PIPE,
@@ -935,15 +959,6 @@ class LostOutput(unittest.TestCase):
                               input=LONG_RUN if input_bytes is None else input_bytes,
                               stdout=output, stderr=stderr, preexec_fn=limited,
                               timeout=ANSWER_TIMEOUT, check=False)
-
-    def assert_whole_materials(self, contents, earlier=b""):
-        self.assertTrue(contents.startswith(earlier), contents[:200])
-        lines = contents[len(earlier):].split(b"\n")
-        self.assertEqual(lines[-1], b"", "ends with a whole row")
-        self.assertEqual(lines[0], "\t".join(DATA_HEADER).encode())
-        self.assertEqual((len(lines) - 2) % 11, 0, "whole materials")
-        for line in lines[1:-1]:
-            self.assertEqual(line.count(b"\t"), 9, line)
 
     @unittest.skipIf(not hasattr(resource, "RLIMIT_FSIZE"), "needs file size limits")
     def test_a_file_size_limit_leaves_whole_rows(self):
@@ -1026,33 +1041,10 @@ class LostOutput(unittest.TestCase):
         # SIGINT, SIGTERM and SIGHUP at random moments of a long run through
         # a slow reader: the program ends by the signal (or has finished),
         # and what came through is whole materials.
-        with tempfile.NamedTemporaryFile(suffix=".txt") as materials:
-            materials.write(b"".join(b"%d.5 0.1\n" % i for i in range(20000)))
-            materials.flush()
-            self.assert_whole_rows_after_signals(materials.name)
-
-    def assert_whole_rows_after_signals(self, materials):
-        moments = random.Random(1811)
-        trials = 20 if len(PROGRAM) == 1 else 5
-        for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            for _ in range(trials):
-                with self.subTest(signal=signal_number):
-                    process = subprocess.Popen(PROGRAM + ["-f", "tsv", materials],
-                                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                               stderr=subprocess.DEVNULL)
-                    out = process.stdout.read(moments.randrange(1, 300000))
-                    process.send_signal(signal_number)
-                    while True:  # a slow reader: a block at a time, with pauses
-                        chunk = process.stdout.read(65536)
-                        if not chunk:
-                            break
-                        out += chunk
-                        time.sleep(0.001)
-                    process.stdout.close()
-                    status = process.wait(timeout=ANSWER_TIMEOUT)
-                    self.assertIn(status, (-signal_number, 0))
-                    self.assertTrue(out.endswith(b"\n"), out[-100:])
-                    self.assertEqual((out.count(b"\n") - 1) % 11, 0, "whole materials")
+        assert_whole_rows_after_endings(
+            self, [by_signal(number, -number)
+                   for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)],
+            trials=20 if len(PROGRAM) == 1 else 5)
 
     def start_long_run(self, stdout=subprocess.PIPE, preexec_fn=None):
         """A data run of a long file on its own, its messages to a pipe."""
@@ -1105,21 +1097,7 @@ class LostOutput(unittest.TestCase):
         self.assertEqual(out.count(b"\n"), 1 + 11 * 20000)
 
     def test_a_signal_while_the_input_is_awaited_ends_the_run_at_once(self):
-        process = subprocess.Popen(PROGRAM + ["-f", "tsv", "--humidity=0", "-"],
-                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        try:
-            process.stdin.write(b"2.5 0.1\n")
-            process.stdin.flush()
-            seen = read_until(process.stdout.fileno(), None,
-                              found=lambda seen: seen.count(b"\n") == 2)
-            process.send_signal(signal.SIGTERM)
-            self.assertEqual(process.wait(timeout=ANSWER_TIMEOUT), -signal.SIGTERM)
-            self.assertEqual(process.stdout.read(), b"")
-            self.assertEqual(seen.split(b"\n")[1].split(b"\t")[:4], [b"-", b"1", b"2.5", b"0.1"])
-        finally:
-            for stream in (process.stdin, process.stdout, process.stderr):
-                stream.close()
+        assert_ended_at_once_while_the_input_is_awaited(self, signal.SIGTERM, -signal.SIGTERM)
 
     def test_a_non_blocking_pipe_waits_for_its_reader(self):
         # A parent may leave O_NONBLOCK on the pipe: the program waits until
@@ -1162,6 +1140,219 @@ class LostOutput(unittest.TestCase):
                         b"permittivity: cannot write the output: Bad file descriptor\n")))
                     sample.seek(0)
                     self.assertEqual(sample.read(), contents)
+
+
+def windows_path(path):
+    """`path` as a Windows program under Wine names it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+@unittest.skipUnless(ON_WINDOWS, "a handle that Windows opened, under Wine")
+class LostOutputOnWindows(WholeMaterials):
+    """An output file that the command interpreter opened, as every handle
+    on Windows is (cmd's > and >>, a program's CreateFile): a failed write
+    cuts it back to the last whole material."""
+
+    def setUp(self):
+        self.folder = temporary_folder(self)
+        self.materials = os.path.join(self.folder, "materials.txt")
+        with open(self.materials, "wb") as f:
+            f.write(LONG_RUN)
+
+    def run_in_cmd(self, redirection, limit=None):
+        """A data run of the long input through cmd, its output redirected
+        as `redirection` says (the paths in it as Windows paths), under a
+        file size limit of `limit` bytes (SIGXFSZ ignored, so that the write
+        past it fails), or none. Returns the status and what standard error
+        got."""
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        command = " ".join([windows_path(PROGRAM[-1]), "-f", "tsv", windows_path(self.materials),
+                            redirection])
+        result = subprocess.run(PROGRAM[:-1] + ["cmd", "/c", command], stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=ANSWER_TIMEOUT, check=False,
+                                preexec_fn=limited if limit is not None else None)
+        return result.returncode, result.stderr
+
+    def assert_cut_back(self, path, stderr, reason=None, earlier=b"", rows=True):
+        """One message, the output lost, without an "incomplete" remark
+        (with `reason` where given); the file is `earlier`, then the header
+        and whole materials (with `rows`) or nothing."""
+        self.assertRegex(stderr, rb"\Apermittivity: cannot write the output: [^;\r\n]+\r\n\Z")
+        if reason is not None:
+            self.assertEqual(stderr, b"permittivity: cannot write the output: " + reason + b"\r\n")
+        with open(path, "rb") as written:
+            contents = written.read()
+        if rows:
+            self.assert_whole_materials(contents, earlier)
+        else:
+            self.assertEqual(contents, earlier)
+
+    def test_a_file_size_limit_leaves_whole_materials(self):
+        output = os.path.join(self.folder, "out.tsv")
+        for limit in (1024, 70000, 100000, 150000):
+            with self.subTest(limit=limit):
+                status, stderr = self.run_in_cmd("> " + windows_path(output), limit)
+                self.assertEqual(status, 1)
+                self.assert_cut_back(output, stderr)
+
+    def test_appended_to_earlier_bytes_those_stay(self):
+        # >> on 101 bytes: under 120 even the header is taken back, under
+        # 70000 the first whole materials stay after them.
+        output = os.path.join(self.folder, "out.tsv")
+        earlier = b"e" * 99 + b"\r\n"
+        for limit in (120, 70000):
+            with self.subTest(limit=limit):
+                with open(output, "wb") as f:
+                    f.write(earlier)
+                status, stderr = self.run_in_cmd(">> " + windows_path(output), limit)
+                self.assertEqual(status, 1)
+                self.assert_cut_back(output, stderr, earlier=earlier, rows=limit > 120)
+
+    def test_a_message_into_the_same_file_follows_the_last_whole_material(self):
+        # > out 2>&1: the position moves back with the cut, no hole before
+        # the message.
+        output = os.path.join(self.folder, "out.tsv")
+        status, _ = self.run_in_cmd("> " + windows_path(output) + " 2>&1", 100000)
+        self.assertEqual(status, 1)
+        with open(output, "rb") as written:
+            contents = written.read()
+        self.assertNotIn(b"\0", contents)
+        message = re.search(rb"permittivity: cannot write the output: [^;\r\n]+\r\n\Z", contents)
+        self.assertIsNotNone(message, contents[-200:])
+        self.assert_whole_materials(contents[:message.start()])
+
+    def small_disk(self, size):
+        """A new file system of `size` bytes (tmpfs), unmounted when the test
+        ends; skips the test where none can be mounted (not root)."""
+        folder = tempfile.mkdtemp()
+        self.addCleanup(os.rmdir, folder)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tmpfs", folder],
+                                 capture_output=True, check=False)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a small file system: %r" % mounted.stderr)
+        self.addCleanup(subprocess.run, ["umount", folder], check=True)
+        return folder
+
+    @unittest.skipUnless(shutil.which("mount") and os.geteuid() == 0, "mounts a small disk")
+    def test_a_full_disk_leaves_whole_materials(self):
+        for size in (8192, 65536, 135168, 204800):
+            with self.subTest(size=size):
+                output = os.path.join(self.small_disk(size), "out.tsv")
+                status, stderr = self.run_in_cmd("> " + windows_path(output))
+                self.assertEqual(status, 1)
+                self.assert_cut_back(output, stderr, reason=b"No space left on device")
+
+    @unittest.skipUnless(shutil.which("mount") and os.geteuid() == 0, "mounts a small disk")
+    def test_a_descriptor_that_wine_cannot_cut_says_so(self):
+        # Wine makes the handles of a POSIX parent's descriptors so that
+        # they cannot be cut: the message then says that the last row may be
+        # incomplete, and so it is.
+        output = os.path.join(self.small_disk(65536), "out.tsv")
+        with open(output, "wb") as out:
+            result = subprocess.run(PROGRAM + ["-f", "tsv", self.materials], stdout=out,
+                                    stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    timeout=ANSWER_TIMEOUT, check=False)
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, b"permittivity: cannot write the output: No space left on device; "
+                          b"the last row written may be incomplete\r\n"))
+
+
+def assert_whole_rows_after_endings(test, endings, trials):
+    """Ends a long data run through a slow reader at random moments in each
+    way of `endings`, (name, command, end, status): `command` runs the
+    program, given its arguments, and end(process) ends it. The program ends
+    with `status` (or has finished), and what came through is whole
+    materials."""
+    materials = os.path.join(temporary_folder(test), "materials.txt")
+    with open(materials, "wb") as f:
+        f.write(b"".join(b"%d.5 0.1\n" % i for i in range(20000)))
+    moments = random.Random(1811)
+    for name, command, end, status in endings:
+        for _ in range(trials):
+            with test.subTest(ending=name):
+                process = subprocess.Popen(command(["-f", "tsv", materials]),
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                           stderr=subprocess.DEVNULL)
+                out = process.stdout.read(moments.randrange(1, 300000))
+                end(process)
+                while True:  # a slow reader: a block at a time, with pauses
+                    chunk = process.stdout.read(65536)
+                    if not chunk:
+                        break
+                    out += chunk
+                    time.sleep(0.001)
+                process.stdout.close()
+                process.stdin.close()
+                test.assertIn(process.wait(timeout=ANSWER_TIMEOUT), (status, 0))
+                test.assertTrue(out.endswith(b"\n"), out[-100:])
+                test.assertEqual((out.count(b"\n") - 1) % 11, 0, "whole materials")
+
+
+def by_signal(signal_number, status):
+    """An ending of assert_whole_rows_after_endings: the program run as it
+    is, and `signal_number` sent to it."""
+    return (signal.Signals(signal_number).name, lambda arguments: PROGRAM + arguments,
+            lambda process: process.send_signal(signal_number), status)
+
+
+def assert_ended_at_once_while_the_input_is_awaited(test, signal_number, status):
+    """A data run waits for more of its standard input, its rows so far
+    written: `signal_number` ends it at once with `status`, nothing more
+    written."""
+    process = subprocess.Popen(PROGRAM + ["-f", "tsv", "--humidity=0", "-"],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    try:
+        process.stdin.write(b"2.5 0.1\n")
+        process.stdin.flush()
+        seen = read_until(process.stdout.fileno(), None,
+                          found=lambda seen: seen.count(b"\n") == 2)
+        process.send_signal(signal_number)
+        test.assertEqual(process.wait(timeout=ANSWER_TIMEOUT), status)
+        test.assertEqual(process.stdout.read(), b"")
+        test.assertEqual(process.stderr.read(), b"")
+        test.assertEqual(seen.split(b"\n")[1].split(b"\t")[:4], [b"-", b"1", b"2.5", b"0.1"])
+    finally:
+        for stream in (process.stdin, process.stdout, process.stderr):
+            stream.close()
+
+
+# Ctrl+C ends a Windows program with STATUS_CONTROL_C_EXIT, of which a POSIX
+# parent sees the low byte.
+CTRL_C_STATUS = 0xC000013A & 0xFF
+
+
+@unittest.skipUnless(ON_WINDOWS, "Wine makes SIGINT the console's Ctrl+C event")
+class CtrlCOnWindows(unittest.TestCase):
+    """Ctrl+C as Wine gives it to a Windows program: the console's event, on
+    a thread of its own, for SIGINT."""
+
+    def test_ctrl_c_at_any_moment_ends_the_rows_on_a_whole_row(self):
+        assert_whole_rows_after_endings(self, [by_signal(signal.SIGINT, CTRL_C_STATUS)],
+                                        trials=10)
+
+    @unittest.skipUnless(os.environ.get("CONSOLE_PARENT"), "needs console_parent.exe")
+    def test_ctrl_break_and_a_closed_window_end_the_rows_on_a_whole_row(self):
+        # Given as the console gives them, by a parent in the same console.
+        def from_console_parent(event):
+            return lambda arguments: (PROGRAM[:-1] + [os.environ["CONSOLE_PARENT"], str(event),
+                                                      windows_path(PROGRAM[-1])] + arguments)
+
+        def give_event(process):
+            process.stdin.write(b"\n")
+            process.stdin.flush()
+
+        assert_whole_rows_after_endings(
+            self, [(name, from_console_parent(event), give_event, CTRL_C_STATUS)
+                   for name, event in (("Ctrl+Break", 1), ("window closed", 2), ("Ctrl+C", 0))],
+            trials=5)
+
+    def test_ctrl_c_while_the_input_is_awaited_ends_the_run_at_once(self):
+        assert_ended_at_once_while_the_input_is_awaited(self, signal.SIGINT, CTRL_C_STATUS)
 
 
 # The system call write(2) by its number, as /proc/PID/syscall shows the one
@@ -1693,18 +1884,23 @@ class PauseAtWindowsConsole(OnTerminal):
         os.write(self.terminal, b"1 0\r\n")
         self.assert_pause_after_the_table(self.seen)
 
-    def test_a_console_shared_with_cmd_does_not_wait(self):
-        # At a cmd prompt or in a .bat file the console is cmd's too and
+    def test_a_console_shared_with_another_program_does_not_wait(self):
+        # At a cmd prompt or in a .bat file the console is cmd's too, and in
+        # a launcher's that waits for the program it is the launcher's: it
         # stays after the run.
-        program = "Z:" + os.path.abspath(PROGRAM[-1]).replace("/", "\\")
-        self.start(command=PROGRAM[:-1] + ["cmd", "/c", program])
-        self.seen = read_until(self.terminal, b":")
-        wait_for_raw_mode(self.terminal)
-        os.write(self.terminal, b"1 0\r\n")
-        seen = read_until_exit(self.terminal, self.seen)
-        self.assert_exited_with(self.exit_status(), 0)
-        self.assertIn(self.screen_text(LAST_ROW_FOR_1_0), self.screen_text(seen))
-        self.assertNotIn(b"Pressanykey", self.screen_text(seen))
+        parents = [("cmd", ["cmd", "/c"])]
+        if os.environ.get("CONSOLE_PARENT"):
+            parents.append(("console_parent", [os.environ["CONSOLE_PARENT"], "none"]))
+        for name, parent in parents:
+            with self.subTest(parent=name):
+                self.start(command=PROGRAM[:-1] + parent + [windows_path(PROGRAM[-1])])
+                self.seen = read_until(self.terminal, b":")
+                wait_for_raw_mode(self.terminal)
+                os.write(self.terminal, b"1 0\r\n")
+                seen = read_until_exit(self.terminal, self.seen)
+                self.assert_exited_with(self.exit_status(), 0)
+                self.assertIn(self.screen_text(LAST_ROW_FOR_1_0), self.screen_text(seen))
+                self.assertNotIn(b"Pressanykey", self.screen_text(seen))
 
     def test_a_file_name_shows_at_the_console_as_given(self):
         # Written to the console as its characters, whatever the code page.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "data/output.hpp"
+#include "end_on_block_boundaries.hpp"
 
 namespace permittivity {
 namespace {

@@ -1,5 +1,5 @@
 // The program's own writer of the data formats' rows on a file descriptor,
-// and the signals that end a data run on a block boundary.
+// whose blocks the signals of EndOnBlockBoundaries wait for.
 #pragma once
 
 #include <cstddef>
@@ -29,22 +29,6 @@ class DescriptorOutput : public BlockOutput {
   int descriptor_;
   bool at_terminal_;
   std::size_t largest_piece_;
-};
-
-// While it lives, SIGINT, SIGTERM, SIGHUP and SIGXFSZ end the program on a
-// block boundary: one that arrives while a block is being written lets it
-// finish (or, before its first byte, not start), then ends the program by
-// that signal, as it would have ended it at once; the rows not yet written
-// are dropped. Callers see the signal's status. A signal the caller ignores
-// (nohup) stays ignored.
-class EndOnBlockBoundaries {
- public:
-  EndOnBlockBoundaries();
-  ~EndOnBlockBoundaries();
-  EndOnBlockBoundaries(const EndOnBlockBoundaries&) = delete;
-  EndOnBlockBoundaries& operator=(const EndOnBlockBoundaries&) = delete;
-  EndOnBlockBoundaries(EndOnBlockBoundaries&&) = delete;
-  EndOnBlockBoundaries& operator=(EndOnBlockBoundaries&&) = delete;
 };
 
 }  // namespace permittivity

@@ -1,5 +1,6 @@
 // The program's own writer of the data formats' rows on a Windows handle,
-// with the promises of the descriptor writer elsewhere. Windows only.
+// with the promises of the descriptor writer elsewhere; the console events
+// of EndOnBlockBoundaries wait for its blocks. Windows only.
 #pragma once
 
 #include <string_view>
@@ -23,6 +24,7 @@ class HandleOutput : public BlockOutput {
   [[nodiscard]] bool at_terminal() const override { return at_terminal_; }
 
  private:
+  [[nodiscard]] bool write_whole(std::string_view rows, std::ostream& err);
   void* handle_;
   bool at_terminal_;
 };

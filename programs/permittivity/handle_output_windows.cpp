@@ -1,15 +1,47 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ostream>
 #include <string>
 
 #include "data/output.hpp"
+#include "end_on_block_boundaries.hpp"
 #include "handle_output.hpp"
 
 namespace permittivity {
 namespace {
+
+// Held while a block is being written, and set once an event came that ends
+// the program: the event's handler runs on a thread of its own, and waits
+// for the block to be finished before it ends the program.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+SRWLOCK writing_block = SRWLOCK_INIT;
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+std::atomic<bool> ending{false};
+
+// Ends the program at once, with the status that Ctrl+C gives at a console,
+// as the event's own handling would have ended it: nothing more is written,
+// no buffer flushed (another thread may hold the C library's locks).
+void end_as_the_event_does() { TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT); }
+
+BOOL WINAPI end_on_block_boundary(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
+  ending = true;
+  AcquireSRWLockExclusive(&writing_block);  // once the block being written is finished
+  end_as_the_event_does();
+  return TRUE;
+}
 
 // Where a block starts in a file on a disk, and what a failed write may cut
 // the file back to: only bytes that this block added past the file's end.
@@ -69,6 +101,21 @@ HandleOutput::HandleOutput(void* handle, bool at_terminal)
     : handle_(handle), at_terminal_(at_terminal) {}
 
 bool HandleOutput::write(std::string_view rows, std::ostream& err) {
+  AcquireSRWLockExclusive(&writing_block);
+  // An event that came before the block's first byte ends the program on the
+  // boundary before it; one that came meanwhile, on the boundary after it.
+  if (ending) {
+    end_as_the_event_does();
+  }
+  const bool written_whole = write_whole(rows, err);
+  if (ending) {
+    end_as_the_event_does();
+  }
+  ReleaseSRWLockExclusive(&writing_block);
+  return written_whole;
+}
+
+bool HandleOutput::write_whole(std::string_view rows, std::ostream& err) {
   // Line ends as the C library's text mode writes them, CR LF.
   std::string block;
   block.reserve(rows.size() + rows.size() / 16);
@@ -95,6 +142,12 @@ bool HandleOutput::write(std::string_view rows, std::ostream& err) {
     return output_lost(err, reason, whole_rows ? "" : "; the last row written may be incomplete");
   }
   return true;
+}
+
+EndOnBlockBoundaries::EndOnBlockBoundaries() { SetConsoleCtrlHandler(end_on_block_boundary, TRUE); }
+
+EndOnBlockBoundaries::~EndOnBlockBoundaries() {
+  SetConsoleCtrlHandler(end_on_block_boundary, FALSE);
 }
 
 }  // namespace permittivity

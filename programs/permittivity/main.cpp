@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "end_on_block_boundaries.hpp"
 #include "program.hpp"
 #include "wait_for_key.hpp"
 
@@ -40,15 +41,14 @@ int run(const permittivity::CommandLine& command_line) {
     return permittivity::run(command_line.options, std::cout, std::cerr, rows);
   }
   permittivity::HandleOutput rows(output, _isatty(_fileno(stdout)) != 0);
-  return permittivity::run(command_line.options, std::cout, std::cerr, rows);
 #else
   permittivity::DescriptorOutput rows(STDOUT_FILENO);
+#endif
   std::optional<permittivity::EndOnBlockBoundaries> whole_rows_on_signals;
   if (command_line.options.format != permittivity::Format::table) {
     whole_rows_on_signals.emplace();
   }
   return permittivity::run(command_line.options, std::cout, std::cerr, rows);
-#endif
 }
 
 int run_program(const std::vector<std::string>& arguments) {
