@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--digits=3"}, Format::table, 3, every_ten, {}},
         OptionsCase{{"--digits", "3", "-f", "tsv"}, Format::tsv, 3, every_ten, {}},
         OptionsCase{{"-d3"}, Format::table, 3, every_ten, {}},
+        OptionsCase{{"-d", "1"}, Format::table, 1, every_ten, {}},
         OptionsCase{{"-d", "17"}, Format::table, 17, every_ten, {}},
         OptionsCase{{"-d", "all"}, Format::table, shortest_digits, every_ten, {}},
         OptionsCase{{"--humidity=0:100:25"}, Format::table, 6, {0, 25, 50, 75, 100}, {}},
@@ -233,6 +234,7 @@ TEST(ReadCommandLine, TakesTheLayoutOfMeasurementFiles) {
   EXPECT_FALSE(defaults.delimiter.has_value());
   EXPECT_EQ(defaults.comment_marks, "#!");
   EXPECT_EQ(defaults.skip, 0U);
+  EXPECT_EQ(read_command_line({"--skip=0"}).request, Request::run);
   EXPECT_FALSE(read_command_line({}).options.byte_order_mark);
 }
 

@@ -199,6 +199,16 @@ TEST_F(Program, AFileThatCannotBeOpenedOrReadGetsTheSystemsReason) {
   EXPECT_EQ(err_.str(), expected);
 }
 
+// errno says nothing after a call that succeeded: left at EBADF by an
+// earlier one, it does not make an open output look closed.
+TEST_F(Program, AnOpenOutputIsOpenWhateverErrnoHolds) {
+  const std::string one = file("one.txt", "1 0");
+  errno = EBADF;
+  EXPECT_EQ(run_with(data(Format::tsv, {one})), exit_ok);
+  EXPECT_EQ(out_.str(), tsv_header + from(one + "\t1", rows_1_0));
+  EXPECT_EQ(err_.str(), "");
+}
+
 const std::string table_header =
     "eps' - i *eps''         n' - i*n'':\n"
     "rel.humidity[%]\teps'\teps''\t\tn'\tn''\n";

@@ -277,5 +277,28 @@ TEST(DataWriterText, EscapedForATerminalRawElsewhere) {
   }
 }
 
+// At a terminal each material's rows show as soon as they are made, as its
+// line is typed; elsewhere they wait in the buffer for more.
+TEST(DataWriterRows, ShownAtATerminalAtOnceHeldElsewhere) {
+  for (const bool at_terminal : {false, true}) {
+    RowSettings settings;
+    settings.digits = 6;
+    settings.humidities = {0};
+    std::ostringstream out;
+    std::ostringstream err;
+    StreamOutput output(out, at_terminal);
+    DataWriter writer(output, err, DataFormat::tsv, settings);
+    ASSERT_TRUE(writer.header(std::vector<std::string>{}));
+    Record record;
+    record.line = 1;
+    record.base = {3, 4};
+    ASSERT_TRUE(writer.rows("a.txt", record));
+    EXPECT_EQ(out.str(),
+              "file\tline\teps1_0\teps2_0\trh\teps1\teps2\ttan_delta\tn\tk\n" +
+                  std::string(at_terminal ? "a.txt\t1\t3\t4\t0\t3\t4\t1.33333\t2\t1\n" : ""))
+        << "at a terminal: " << at_terminal;
+  }
+}
+
 }  // namespace
 }  // namespace permittivity

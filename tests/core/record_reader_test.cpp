@@ -611,6 +611,14 @@ INSTANTIATE_TEST_SUITE_P(
                  columns({"a", "c"}),
                  {"refused 1: --columns: no field named \"c\" in the header"},
                  {}},
+        // Below a preamble, the header is the line that holds the names
+        // given, however they are written, not the first line without a number.
+        FileCase{"column_names_below_a_preamble",
+                 "Sample: PTFE sheet\nDate: 2026-11-03\nFreq;Er;Loss\n1e9;2.1;0.0004\n",
+                 columns({"er", "LOSS"}),
+                 {"refused 1: --columns: no field named \"er\" in the header; line 3 looks like "
+                  "the header: give --skip=2"},
+                 {}},
         FileCase{"column_name_without_header",
                  "1 2\n",
                  columns({"a", "b"}),

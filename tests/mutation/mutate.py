@@ -23,8 +23,9 @@ from concurrent.futures import ThreadPoolExecutor
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # The sources and the lines of each that are planted in (1-based, inclusive;
-# None for all), with their share of the sample. Of number_text.cpp, the
-# reader of numbers and printable_text, above the writer of number texts.
+# None for all), with their share of the sample. Of refractive_index.cpp, the
+# exact test at a midpoint (its windows, ExactNumber's test and the choice of
+# the midpoint), below the fast path.
 TARGETS = {
     "lib/data/record_reader.cpp": (None, 55),
     "lib/data/conversion.cpp": (None, 20),
@@ -32,8 +33,10 @@ TARGETS = {
     "programs/permittivity/descriptor_output.cpp": (None, 25),
     "programs/permittivity/program.cpp": (None, 20),
     "programs/permittivity/command_line.cpp": (None, 30),
-    "lib/text/number_text.cpp": ((1, 240), 20),
+    "lib/text/number_text.cpp": (None, 30),
     "programs/permittivity/wait_for_key_posix.cpp": (None, 12),
+    "lib/physics/refractive_index.cpp": ((253, 516), 30),
+    "lib/physics/wide_integer.hpp": (None, 15),
 }
 
 # Text replacements, each a fault a developer could make: a comparison turned
@@ -207,6 +210,9 @@ def main():
         with open(record_path) as f:
             done = {json.loads(line)["id"] for line in f}
     pending = [m for m in mutants if m["id"] not in done]
+    # In no order of the files, so that a run stopped early is still a sample
+    # of every target.
+    random.Random(options.seed).shuffle(pending)
     workers = [Worker(os.path.join(options.work, "tree%d" % i), options.jobs)
                for i in range(options.workers)]
     with ThreadPoolExecutor(len(workers)) as pool:
