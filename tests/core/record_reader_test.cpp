@@ -465,6 +465,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "1e9); " +
                   by_field_numbers},
                  {}},
+        // An integer as the last field has no field after it to be the
+        // decimals of.
+        FileCase{
+            "comma_separated_integer_last",
+            "2.1,0.0004,100\n",
+            {},
+            {"refused 1: 3 numbers in the line (field 1: 2.1, field 2: 0.0004, field 3: 100); " +
+             by_field_numbers},
+            {}},
         FileCase{"commas_given_as_the_delimiter",
                  "2,5,0,1\n",
                  Given().delimiter(','),
