@@ -250,13 +250,13 @@ RootParts estimated_parts(double a, double b) {
   return {rounded_part(parts.larger, from_scale), rounded_part(parts.smaller, from_scale)};
 }
 
-// The next double up or down from a non-negative one: positive doubles are
+// The next double up from a non-negative finite one: positive doubles are
 // ordered as their encodings are as integers. (std::nextafter may set errno
 // where the result is subnormal.)
-double next_double(double value, bool up) {
+double next_double_up(double value) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  bits = up ? bits + 1 : bits - 1;
+  ++bits;
   std::memcpy(&value, &bits, sizeof bits);
   return value;
 }
@@ -424,7 +424,7 @@ struct Decided {
 // are large to make.
 [[gnu::noinline]] Side exact_side(double a, double b, double below, bool smaller) {
   const ExactNumber midpoint =
-      (ExactNumber::of(below) + ExactNumber::of(next_double(below, true))).scaled(-1);
+      (ExactNumber::of(below) + ExactNumber::of(next_double_up(below))).scaled(-1);
   return ExactTests(a, b).root_is_above(midpoint, smaller) ? Side::above : Side::below;
 }
 
