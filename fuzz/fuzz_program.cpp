@@ -43,7 +43,8 @@ void check_messages(const std::string& messages) {
   int lost_output = 0;
   while (std::getline(lines, line)) {
     require(line.rfind("permittivity: ", 0) == 0);
-    lost_output += line.find("cannot write the output") != std::string::npos ? 1 : 0;
+    // The message itself, not a line that quotes those words from an input.
+    lost_output += line.rfind("permittivity: cannot write the output: ", 0) == 0 ? 1 : 0;
   }
   require(messages.empty() || messages.back() == '\n');
   require(lost_output <= 1);
