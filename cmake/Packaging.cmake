@@ -54,8 +54,6 @@ else()
   configure_file(${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/copyright @ONLY)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/copyright
                 ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # Lintian's overrides belong to the Debian package alone: a component of
-  # their own, left out of a plain install and of the other packages.
   if(PERMITTIVITY_LINKED_STATICALLY)
     # The LGPL asks for its text with each copy of the combined work: a
     # Debian system has it in common-licenses (the copyright file points
@@ -67,6 +65,8 @@ else()
     endif()
     install(FILES ${lgpl_text} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tarball
             EXCLUDE_FROM_ALL)
+    # Lintian's overrides belong to the Debian package alone: a component of
+    # their own, left out of a plain install and of the other packages.
     install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian/permittivity
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
             COMPONENT debian EXCLUDE_FROM_ALL)

@@ -250,13 +250,15 @@ RootParts estimated_parts(double a, double b) {
   return {rounded_part(parts.larger, from_scale), rounded_part(parts.smaller, from_scale)};
 }
 
-// The next double up from a non-negative finite one: positive doubles are
-// ordered as their encodings are as integers. (std::nextafter may set errno
-// where the result is subnormal.)
-double next_double_up(double value) {
+// The double `steps` places up from a non-negative finite one (down for
+// negative steps, not below 0): non-negative doubles are ordered as their
+// encodings are as integers. Without branches, as the exact test's steps are
+// either way as likely. (std::nextafter may set errno where the result is
+// subnormal.)
+double doubles_up(double value, int steps) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  ++bits;
+  bits += static_cast<std::uint64_t>(static_cast<std::int64_t>(steps));
   std::memcpy(&value, &bits, sizeof bits);
   return value;
 }
@@ -424,7 +426,7 @@ struct Decided {
 // are large to make.
 [[gnu::noinline]] Side exact_side(double a, double b, double below, bool smaller) {
   const ExactNumber midpoint =
-      (ExactNumber::of(below) + ExactNumber::of(next_double_up(below))).scaled(-1);
+      (ExactNumber::of(below) + ExactNumber::of(doubles_up(below, 1))).scaled(-1);
   return ExactTests(a, b).root_is_above(midpoint, smaller) ? Side::above : Side::below;
 }
 
@@ -462,12 +464,7 @@ struct Deciding {
 [[gnu::noinline]] Decided decide_unproven(RootParts& parts, double a, double b, Deciding how) {
   const TestedPermittivity eps = tested_permittivity(a, b);
   const auto double_below_midpoint = [](const Rounded& part) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &part.nearest, sizeof bits);
-    bits -= part.value_above || bits == 0 ? 0 : 1;
-    double below = 0.0;
-    std::memcpy(&below, &bits, sizeof below);
-    return below;
+    return doubles_up(part.nearest, part.value_above || part.nearest == 0.0 ? 0 : -1);
   };
   const auto midpoint_above = [](double below) {
     const Binary double_below = binary_of(below);
@@ -497,10 +494,7 @@ struct Deciding {
       side = exact_side(a, b, below, smaller);
       ++decided.by_exact_number;
     }
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &below, sizeof bits);
-    bits += side == Side::above ? 1 : 0;
-    std::memcpy(&part.nearest, &bits, sizeof bits);
+    part.nearest = doubles_up(below, side == Side::above ? 1 : 0);
     ++decided.tested;
   };
   if (larger_tested) {

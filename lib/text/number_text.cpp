@@ -273,8 +273,8 @@ NumberText::NumberText(double value, int digits, char decimal_separator) {
   // fmt makes the same digits on every target: with a precision exactly
   // printf's %.Ng (Grisu, and Dragon4 where Grisu cannot decide), laid out
   // here as printf lays them out, in fewer steps than fmt's writer, which
-  // serves every spec (widths, fills, locales) and took a sixth of a data
-  // run's time at --digits=6; without one the shortest digits that read
+  // serves every format's widths, fills and locales and took a sixth of a
+  // data run's time at --digits=6; without one the shortest digits that read
   // back the same (Dragonbox), fixed for decimal exponents from -4 to 15
   // and scientific outside, as Python's repr.
   char* const first = chars_.data();

@@ -35,7 +35,7 @@ TARGETS = {
     "programs/permittivity/command_line.cpp": (None, 30),
     "lib/text/number_text.cpp": (None, 30),
     "programs/permittivity/wait_for_key_posix.cpp": (None, 12),
-    "lib/physics/refractive_index.cpp": ((253, 516), 30),
+    "lib/physics/refractive_index.cpp": ((253, 510), 30),
     "lib/physics/wide_integer.hpp": (None, 15),
 }
 
