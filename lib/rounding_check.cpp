@@ -9,7 +9,9 @@
 // the questions that each of those flags answers wrongly. Every expected
 // value is worked out independently: the roots with tests/exact_reference.py,
 // the cubics in exact rationals rounded at each step, the rest by IEEE 754.
+#include <array>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -168,6 +170,16 @@ void check_the_root(Check& check) {
   };
   for (const RootCase& c : cases) {
     check.expect(c.what, permittivity::refractive_index(c.eps), c.expected);
+    // Twice in one call, so that both lanes of a pair take the case.
+    const std::array<double, 2> real{c.eps.real(), c.eps.real()};
+    const std::array<double, 2> imaginary{c.eps.imag(), c.eps.imag()};
+    std::array<double, 2> root_real{};
+    std::array<double, 2> root_imaginary{};
+    permittivity::refractive_indices(real.data(), imaginary.data(), root_real.data(),
+                                     root_imaginary.data(), 2);
+    for (std::size_t lane = 0; lane < 2; ++lane) {
+      check.expect(c.what, Complex{root_real[lane], root_imaginary[lane]}, c.expected);
+    }
   }
 }
 

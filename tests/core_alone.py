@@ -1,6 +1,7 @@
 """The core stands alone: every source and header of lib/ includes only the
-C++ standard library, the number texts' two libraries (fmt, fast_float) and
-other files of lib/, never a POSIX or Windows header nor a file of the
+C++ standard library, the compiler's own headers of the processor's vector
+registers, the number texts' two libraries (fmt, fast_float) and other files
+of lib/, never a POSIX or Windows header nor a file of the
 console program; and each compiles on its own with the given compiler, with
 -std=c++20, the project's warnings as errors and no include path but lib/
 and the two libraries' headers.
@@ -27,6 +28,8 @@ valarray variant vector version
 cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath cstdarg cstddef cstdint
 cstdio cstdlib cstring ctime cuchar cwchar cwctype
 """.split())
+# For the root's two lanes (SSE2, NEON, WebAssembly's SIMD).
+VECTOR_HEADERS = {"emmintrin.h", "arm_neon.h", "wasm_simd128.h"}
 LIBRARY_FOLDERS = ("fmt/", "fast_float/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
@@ -36,7 +39,8 @@ def wrong_includes(lib_dir, path):
     wrong = []
     for kind, name in INCLUDE.findall(path.read_text(encoding="utf-8")):
         if kind == "<":
-            allowed = name in STANDARD_HEADERS or name.startswith(LIBRARY_FOLDERS)
+            allowed = (name in STANDARD_HEADERS or name in VECTOR_HEADERS
+                       or name.startswith(LIBRARY_FOLDERS))
         else:
             allowed = (lib_dir / name).is_file() and lib_dir in (lib_dir / name).resolve().parents
         if not allowed:

@@ -3,43 +3,45 @@
 // error-free transformations (TwoSum, a split, Dekker's product) are exact
 // only with every operation rounded once to double (see rounded_once.hpp):
 // each rounded product that is also subtracted passes through rounded().
+// Every function takes doubles or, lane by lane, DoublePairs.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 
-#include "physics/rounded_once.hpp"
+#include "physics/double_pair.hpp"
 
 namespace permittivity {
 
-struct DoubleDouble {
-  double hi;
-  double lo;  // at most half a unit in the last place of hi
+// hi + lo, for a double or, lane by lane, a DoublePair.
+template <typename Real>
+struct DoubleDoubleOf {
+  Real hi;
+  Real lo;  // at most half a unit in the last place of hi
 };
 
+using DoubleDouble = DoubleDoubleOf<double>;
+
 // Knuth: hi + lo == a + b exactly.
-[[nodiscard]] inline DoubleDouble two_sum(double a, double b) {
-  const double sum = a + b;
-  const double b_part = sum - a;
+template <typename Real>
+[[nodiscard]] inline DoubleDoubleOf<Real> two_sum(Real a, Real b) {
+  const Real sum = a + b;
+  const Real b_part = sum - a;
   return {sum, (a - (sum - b_part)) + (b - b_part)};
 }
 
 // Dekker: the same for |a| >= |b|, in fewer operations.
-[[nodiscard]] inline DoubleDouble fast_two_sum(double a, double b) {
-  const double sum = a + b;
+template <typename Real>
+[[nodiscard]] inline DoubleDoubleOf<Real> fast_two_sum(Real a, Real b) {
+  const Real sum = a + b;
   return {sum, b - (sum - a)};
 }
 
 // a == hi + lo, hi with 26 significant bits and lo with at most 27, by
 // clearing the low 27 bits of the encoding: fewer dependent steps than
 // Veltkamp's split, which the products below are made of.
-[[nodiscard]] inline DoubleDouble split(double a) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &a, sizeof bits);
-  bits &= ~((std::uint64_t{1} << 27U) - 1);
-  double hi = 0.0;
-  std::memcpy(&hi, &bits, sizeof hi);
+template <typename Real>
+[[nodiscard]] inline DoubleDoubleOf<Real> split(Real a) {
+  const Real hi = with_bits_cleared(a, (std::uint64_t{1} << 27U) - 1);
   return {hi, a - hi};
 }
 
@@ -51,20 +53,22 @@ struct DoubleDouble {
 // below 2^-25 of its factor, as the split clears 27 bits: x.lo * y.lo is
 // below 2^-50 of the product and its rounding below 2u^2; the last sum, of a
 // value below u of the product, rounds within u^2 more.
-[[nodiscard]] inline DoubleDouble two_product(double a, double b) {
-  const double product = rounded(a * b);
-  const DoubleDouble x = split(a);
-  const DoubleDouble y = split(b);
-  const double error =
+template <typename Real>
+[[nodiscard]] inline DoubleDoubleOf<Real> two_product(Real a, Real b) {
+  const Real product = rounded(a * b);
+  const DoubleDoubleOf<Real> x = split(a);
+  const DoubleDoubleOf<Real> y = split(b);
+  const Real error =
       (((x.hi * y.hi) - product) + (x.hi * y.lo) + (x.lo * y.hi)) + rounded(x.lo * y.lo);
   return {product, error};
 }
 
 // The same for a * a, with one split.
-[[nodiscard]] inline DoubleDouble two_square(double a) {
-  const double square = rounded(a * a);
-  const DoubleDouble x = split(a);
-  const double error = (((x.hi * x.hi) - square) + (2.0 * (x.hi * x.lo))) + rounded(x.lo * x.lo);
+template <typename Real>
+[[nodiscard]] inline DoubleDoubleOf<Real> two_square(Real a) {
+  const Real square = rounded(a * a);
+  const DoubleDoubleOf<Real> x = split(a);
+  const Real error = (((x.hi * x.hi) - square) + (2.0 * (x.hi * x.lo))) + rounded(x.lo * x.lo);
   return {square, error};
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 
 namespace permittivity {
 
@@ -18,5 +19,11 @@ namespace permittivity {
 // the exact value, the same on every platform. Infinities and NaN give C's
 // csqrt's special values (C11 Annex G).
 [[nodiscard]] std::complex<double> refractive_index(std::complex<double> eps);
+
+// refractive_index of eps'[i] + i eps''[i] for each i below count, as
+// root_real[i] + i root_imaginary[i]: the same bits, faster on many values,
+// as it computes two at a time.
+void refractive_indices(const double* real, const double* imaginary, double* root_real,
+                        double* root_imaginary, std::size_t count);
 
 }  // namespace permittivity

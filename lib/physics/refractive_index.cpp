@@ -11,12 +11,14 @@
 // the root against that midpoint decides, in integers of a few limbs (or,
 // where they cannot tell, with ExactNumber).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
 
 #include "physics/double_double.hpp"
+#include "physics/double_pair.hpp"
 #include "physics/exact_number.hpp"
 #include "physics/humidity_model.hpp"
 #include "physics/root_paths.hpp"
@@ -119,26 +121,29 @@ struct RootParts {
 };
 
 // The larger and the smaller part of the root, unrounded: L = e + c_L and
-// S = q + c_S, each a DoubleDouble.
+// S = q + c_S, each a DoubleDouble (or a pair of them, lane by lane).
+template <typename Real>
 struct CorrectedParts {
-  DoubleDouble larger;
-  DoubleDouble smaller;
+  DoubleDoubleOf<Real> larger;
+  DoubleDoubleOf<Real> smaller;
 };
 
 // L = e + c_L and S = q + c_S for L^2 = half_sum + m_correction / 2 (the
 // correction of |eps| halved) and S = n / L: e = sqrt(half_sum.hi) and
 // q = n / e, each corrected by its residual, L^2 - e^2 over 2e and n - q L =
 // n - q e - q c_L over L.
-inline CorrectedParts parts_from_half_sum(DoubleDouble half_sum, double m_correction, double n) {
-  const double e = std::sqrt(half_sum.hi);
-  const double reciprocal = 1.0 / e;
-  const double q = rounded(n * reciprocal);
-  const DoubleDouble e_squared = two_square(e);
-  const double e_correction = rounded(
+template <typename Real>
+inline CorrectedParts<Real> parts_from_half_sum(DoubleDoubleOf<Real> half_sum, Real m_correction,
+                                                Real n) {
+  const Real e = square_root(half_sum.hi);
+  const Real reciprocal = 1.0 / e;
+  const Real q = rounded(n * reciprocal);
+  const DoubleDoubleOf<Real> e_squared = two_square(e);
+  const Real e_correction = rounded(
       (((half_sum.hi - e_squared.hi) - e_squared.lo) + (half_sum.lo + (0.5 * m_correction))) *
       (0.5 * reciprocal));
-  const DoubleDouble q_e = two_product(q, e);
-  const double q_correction =
+  const DoubleDoubleOf<Real> q_e = two_product(q, e);
+  const Real q_correction =
       rounded((((n - q_e.hi) - q_e.lo) - rounded(q * e_correction)) * reciprocal);
   return {fast_two_sum(e, e_correction), fast_two_sum(q, q_correction)};
 }
@@ -167,40 +172,50 @@ inline CorrectedParts parts_from_half_sum(DoubleDouble half_sum, double m_correc
 // for the ranges times powers of two, rounding included, as long as no
 // intermediate leaves the normal range: S is linear in n, and the rest
 // scales with alpha and beta.
-inline CorrectedParts corrected_parts(double alpha, double beta, double n) {
+template <typename Real>
+inline CorrectedParts<Real> corrected_parts(Real alpha, Real beta, Real n) {
   // Plain estimates first: the modulus m of alpha + i beta, then e of L and
   // q of S. Each is then corrected once by its residual, formed from exact
   // products and sums; the corrections start as soon as the estimates are
   // known, none waits for the one before it to be added.
-  const DoubleDouble a_squared = two_square(alpha);
-  const DoubleDouble b_squared = two_square(beta);
-  const DoubleDouble squares = two_sum(a_squared.hi, b_squared.hi);
-  const double m = std::sqrt(squares.hi);
-  const DoubleDouble half_sum = two_sum(0.5 * alpha, 0.5 * m);  // (alpha + m) / 2, exactly
+  const DoubleDoubleOf<Real> a_squared = two_square(alpha);
+  const DoubleDoubleOf<Real> b_squared = two_square(beta);
+  const DoubleDoubleOf<Real> squares = two_sum(a_squared.hi, b_squared.hi);
+  const Real m = square_root(squares.hi);
+  const DoubleDoubleOf<Real> half_sum = two_sum(0.5 * alpha, 0.5 * m);  // (alpha + m) / 2, exactly
   // |eps| = m + c_m, from the residual alpha^2 + beta^2 - m^2.
-  const DoubleDouble m_squared = two_square(m);
-  const double m_correction = (((squares.hi - m_squared.hi) - m_squared.lo) +
-                               (squares.lo + (a_squared.lo + b_squared.lo))) *
-                              (0.5 / m);
+  const DoubleDoubleOf<Real> m_squared = two_square(m);
+  const Real m_correction = (((squares.hi - m_squared.hi) - m_squared.lo) +
+                             (squares.lo + (a_squared.lo + b_squared.lo))) *
+                            (0.5 / m);
   return parts_from_half_sum(half_sum, m_correction, n);
+}
+
+// Whether corrected_parts takes A and B as they are: most permittivities. No
+// intermediate then overflows or leaves the normal range: the squares stay
+// below 2^450, the partial products of the splits are multiples of 2^-554 (a
+// part's lowest bit squared), and what the roundings leave is far above
+// 2^-1022. Nor does any for the same parts scaled as in estimated_parts (the
+// smaller then at least 2^-448), so that each step rounds as its scaled
+// counterpart does: the result is theirs, scaled back. A zero, an infinite
+// or a NaN part is never taken so.
+inline bool taken_as_they_are(double a, double b) {
+  const double top = a > b ? a : b;
+  const double bottom = a > b ? b : a;
+  return bottom >= 0x1p-224 && top <= 0x1p224;
+}
+
+inline RootParts rounded_parts(const CorrectedParts<double>& parts) {
+  return {rounded_part(parts.larger, 1.0), rounded_part(parts.smaller, 1.0)};
 }
 
 // The larger and the smaller part of the root for A, B > 0, not both below
 // the normal range (see refractive_index_by).
 RootParts estimated_parts(double a, double b) {
-  const double top = a > b ? a : b;
-  const double bottom = a > b ? b : a;
-  if (bottom >= 0x1p-224 && top <= 0x1p224) {
-    // Most permittivities, taken as they are. No intermediate of
-    // corrected_parts then overflows or leaves the normal range: the squares
-    // stay below 2^450, the partial products of the splits are multiples of
-    // 2^-554 (a part's lowest bit squared), and what the roundings leave is
-    // far above 2^-1022. Nor does any for the same parts scaled as below (the
-    // smaller then at least 2^-448), so that each step rounds as its scaled
-    // counterpart does: the result is theirs, scaled back.
-    const CorrectedParts parts = corrected_parts(a, b, 0.5 * b);
-    return {rounded_part(parts.larger, 1.0), rounded_part(parts.smaller, 1.0)};
+  if (taken_as_they_are(a, b)) {
+    return rounded_parts(corrected_parts(a, b, 0.5 * b));
   }
+  const double top = a > b ? a : b;
   // Otherwise both parts are scaled by 4^k, exactly, so that the larger lies
   // in [1, 4) and the root by 2^k. With E the biased exponent of a double
   // (0 below the normal range), the larger's is that of a normal double, and
@@ -229,7 +244,8 @@ RootParts estimated_parts(double a, double b) {
     // 1 - A / (2B), within 2^-450 of it, so that one value held for both is
     // within the bound for each. It is held as L is for alpha = 0, where m is
     // beta and c_m zero: (alpha + |eps|) / 2 is 0.5 beta, exactly.
-    const DoubleDouble root = parts_from_half_sum({0.5 * (b * to_scale), 0.0}, 0.0, 0.0).larger;
+    const DoubleDouble root =
+        parts_from_half_sum<double>({0.5 * (b * to_scale), 0.0}, 0.0, 0.0).larger;
     const Rounded both = rounded_part(root, from_scale);
     return {both, both};
   }
@@ -240,13 +256,14 @@ RootParts estimated_parts(double a, double b) {
     // within as much of n over it; B is scaled on its own for the quotient,
     // so that it keeps all its bits.
     const int j = -binary_exponent(b);
-    const CorrectedParts parts = parts_from_half_sum({alpha, 0.0}, 0.0, 0.5 * scaled(b, j));
+    const CorrectedParts<double> parts =
+        parts_from_half_sum<double>({alpha, 0.0}, 0.0, 0.5 * scaled(b, j));
     return {rounded_part(parts.larger, from_scale), round_scaled(parts.smaller, k - j)};
   }
   // Here L lies in [0.7, 2) and S = n / L at or above 2^-503 before scaling
   // back, by 2^-k with k at most 511: both normal.
   const double beta = b * to_scale;
-  const CorrectedParts parts = corrected_parts(alpha, beta, 0.5 * beta);
+  const CorrectedParts<double> parts = corrected_parts(alpha, beta, 0.5 * beta);
   return {rounded_part(parts.larger, from_scale), rounded_part(parts.smaller, from_scale)};
 }
 
@@ -524,6 +541,20 @@ std::complex<double> root_of_non_finite(double x, double y) {
   return {nan, nan};
 }
 
+// The root of x + iy from its larger and its smaller part: n' is the larger
+// where eps' >= 0, and n'' has the sign of eps''.
+std::complex<double> root_from_parts(double x, double y, double larger, double smaller) {
+  const bool real_is_larger = x >= 0.0;
+  return {real_is_larger ? larger : smaller, std::copysign(real_is_larger ? smaller : larger, y)};
+}
+
+inline Decided decided_where_unproven(RootParts& parts, double a, double b) {
+  if (parts.larger.proven && parts.smaller.proven) {
+    return {};
+  }
+  return decide_unproven(parts, a, b, {false, true, true});
+}
+
 }  // namespace
 
 namespace detail {
@@ -561,27 +592,57 @@ RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
       return root_of_subnormal_pair(x, y, path);
     }
     RootParts parts = estimated_parts(a, b);
-    if (path == RootPath::fast_where_proven) {
-      if (!parts.larger.proven || !parts.smaller.proven) {
-        decided = decide_unproven(parts, a, b, {false, true, true});
-      }
-    } else {
-      decided = decide_unproven(
-          parts, a, b, {true, path != RootPath::exact_only, path == RootPath::every_part_tested});
-    }
+    decided = path == RootPath::fast_where_proven
+                  ? decided_where_unproven(parts, a, b)
+                  : decide_unproven(parts, a, b,
+                                    {true, path != RootPath::exact_only,
+                                     path == RootPath::every_part_tested});
     larger = parts.larger.nearest;
     smaller = parts.smaller.nearest;
   }
-  const bool real_is_larger = x >= 0.0;
-  return {{real_is_larger ? larger : smaller, std::copysign(real_is_larger ? smaller : larger, y)},
-          decided.tested,
-          decided.by_exact_number};
+  return {root_from_parts(x, y, larger, smaller), decided.tested, decided.by_exact_number};
 }
 
 }  // namespace detail
 
 std::complex<double> refractive_index(std::complex<double> eps) {
   return detail::refractive_index_by(eps, detail::RootPath::fast_where_proven).root;
+}
+
+// Two permittivities at a time where corrected_parts takes both as they are,
+// the fast path of each in one lane of DoublePairs: the same operations on
+// each lane as on the doubles of the scalar path, and so the same bits and
+// the same proven bounds. Each lane's parts are then rounded, and decided
+// where unproven, as refractive_index does; any other pair goes to it.
+void refractive_indices(const double* real, const double* imaginary, double* root_real,
+                        double* root_imaginary, std::size_t count) {
+  const auto store = [=](std::size_t i, std::complex<double> root) {
+    root_real[i] = root.real();
+    root_imaginary[i] = root.imag();
+  };
+  std::size_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    const DoublePair x{real[i], real[i + 1]};
+    const DoublePair y{imaginary[i], imaginary[i + 1]};
+    const DoublePair a{std::fabs(x[0]), std::fabs(x[1])};
+    const DoublePair b{std::fabs(y[0]), std::fabs(y[1])};
+    if (!taken_as_they_are(a[0], b[0]) || !taken_as_they_are(a[1], b[1])) {
+      store(i, refractive_index({x[0], y[0]}));
+      store(i + 1, refractive_index({x[1], y[1]}));
+      continue;
+    }
+    const CorrectedParts<DoublePair> pair = corrected_parts(a, b, 0.5 * b);
+    for (int lane = 0; lane < 2; ++lane) {
+      RootParts parts = rounded_parts({{pair.larger.hi[lane], pair.larger.lo[lane]},
+                                       {pair.smaller.hi[lane], pair.smaller.lo[lane]}});
+      decided_where_unproven(parts, a[lane], b[lane]);
+      store(i + static_cast<std::size_t>(lane),
+            root_from_parts(x[lane], y[lane], parts.larger.nearest, parts.smaller.nearest));
+    }
+  }
+  if (i < count) {
+    store(i, refractive_index({real[i], imaginary[i]}));
+  }
 }
 
 }  // namespace permittivity

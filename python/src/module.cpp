@@ -106,11 +106,8 @@ std::tuple<Doubles, Doubles> refractive_index(const Doubles& eps1, const Doubles
   double* const n_out = n.mutable_data();
   double* const k_out = k.mutable_data();
   split(size, threads, [=](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::complex<double> root = permittivity::refractive_index({real[i], loss[i]});
-      n_out[i] = root.real();
-      k_out[i] = root.imag();
-    }
+    permittivity::refractive_indices(real + begin, loss + begin, n_out + begin, k_out + begin,
+                                     end - begin);
   });
   return {n, k};
 }

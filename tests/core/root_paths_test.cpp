@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "physics/exact_number.hpp"
+#include "physics/humidity_model.hpp"
 #include "root_inputs.hpp"
 
 namespace permittivity::detail {
@@ -74,15 +76,43 @@ struct PathCounts {
   int narrow_fell_back = 0;  // the same for the narrow window alone
 };
 
+// refractive_indices over the inputs, against the roots that
+// ExactNumber alone decides: from the first, and from the second, which
+// makes the count odd and puts every input in the other lane of its pair.
+void expect_batch_agrees(const std::vector<Complex>& inputs, const std::vector<Complex>& exact) {
+  for (const std::size_t first : {std::size_t{0}, std::size_t{1}}) {
+    const std::size_t count = inputs.size() - first;
+    std::vector<double> real(count);
+    std::vector<double> imaginary(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      real[i] = inputs[first + i].real();
+      imaginary[i] = inputs[first + i].imag();
+    }
+    std::vector<double> root_real(count);
+    std::vector<double> root_imaginary(count);
+    refractive_indices(real.data(), imaginary.data(), root_real.data(), root_imaginary.data(),
+                       count);
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_TRUE(same_bits(root_real[i], exact[first + i].real()) &&
+                  same_bits(root_imaginary[i], exact[first + i].imag()))
+          << std::hexfloat << inputs[first + i] << ": " << Complex{root_real[i], root_imaginary[i]}
+          << " as input " << i << " of " << count << ", ExactNumber " << exact[first + i];
+    }
+  }
+}
+
 // Checks that every path gives, bit for bit, what ExactNumber alone decides:
-// the fast path, and the exact test in both windows and in the narrow one
-// alone, each made for every part (the proven ones too). Where asked, it also
-// checks the fast path's root against the midpoints on both sides of each
-// part, which tells a wrong candidate or side apart.
+// the fast path, alone and two at a time, and the exact test in both windows
+// and in the narrow one alone, each made for every part (the proven ones
+// too). Where asked, it also checks the fast path's root against the
+// midpoints on both sides of each part, which tells a wrong candidate or side
+// apart.
 PathCounts expect_paths_agree(const std::vector<Complex>& inputs, bool check_midpoints = false) {
   PathCounts counts;
+  std::vector<Complex> exact_roots;
   for (const Complex eps : inputs) {
     const RootResult exact = refractive_index_by(eps, RootPath::exact_only);
+    exact_roots.push_back(exact.root);
     const auto expect_same = [&](RootPath path, const char* name) {
       const RootResult result = refractive_index_by(eps, path);
       EXPECT_TRUE(same_bits(result.root.real(), exact.root.real()) &&
@@ -102,6 +132,7 @@ PathCounts expect_paths_agree(const std::vector<Complex>& inputs, bool check_mid
     counts.window_fell_back += window.parts_by_exact_number > 0 ? 1 : 0;
     counts.narrow_fell_back += narrow.parts_by_exact_number > 0 ? 1 : 0;
   }
+  expect_batch_agrees(inputs, exact_roots);
   return counts;
 }
 
