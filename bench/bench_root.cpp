@@ -1,5 +1,5 @@
-// refractive_index against the plain complex square root of the standard
-// library, on the same three sets of inputs.
+// refractive_index, alone and two at a time, against the plain complex square
+// root of the standard library, on the same sets of inputs.
 #include <benchmark/benchmark.h>
 
 #include <complex>
@@ -53,11 +53,37 @@ void refractive_index(benchmark::State& state) {
   run(state, [](Complex eps) { return permittivity::refractive_index(eps); });
 }
 
+// The same inputs two at a time, a set per iteration: per_value is the time
+// of one root.
+void refractive_indices(benchmark::State& state) {
+  const std::vector<Complex>& inputs = input_set(static_cast<int>(state.range(0)));
+  std::vector<double> real;
+  std::vector<double> imaginary;
+  for (const Complex eps : inputs) {
+    real.push_back(eps.real());
+    imaginary.push_back(eps.imag());
+  }
+  std::vector<double> root_real(inputs.size());
+  std::vector<double> root_imaginary(inputs.size());
+  for (auto _ : state) {
+    permittivity::refractive_indices(real.data(), imaginary.data(), root_real.data(),
+                                     root_imaginary.data(), inputs.size());
+    benchmark::DoNotOptimize(root_real.data());
+    benchmark::DoNotOptimize(root_imaginary.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(set_names[state.range(0)]);
+  state.counters["per_value"] =
+      benchmark::Counter(static_cast<double>(inputs.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void std_sqrt(benchmark::State& state) {
   run(state, [](Complex eps) { return std::sqrt(eps); });
 }
 
 BENCHMARK(refractive_index)->DenseRange(0, 3);
+BENCHMARK(refractive_indices)->DenseRange(0, 3);
 BENCHMARK(std_sqrt)->DenseRange(0, 3);
 
 }  // namespace
