@@ -171,7 +171,9 @@ inline CorrectedParts<Real> parts_from_half_sum(DoubleDoubleOf<Real> half_sum, R
 // sums). The final Fast2Sum of each part is exact. Every step is the same
 // for the ranges times powers of two, rounding included, as long as no
 // intermediate leaves the normal range: S is linear in n, and the rest
-// scales with alpha and beta.
+// scales with alpha and beta. On a pair of permittivities (refractive_indices)
+// each lane takes these operations on its own doubles, rounded as they are
+// here, so that the proof holds for each lane.
 template <typename Real>
 inline CorrectedParts<Real> corrected_parts(Real alpha, Real beta, Real n) {
   // Plain estimates first: the modulus m of alpha + i beta, then e of L and
