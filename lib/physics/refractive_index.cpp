@@ -302,8 +302,13 @@ Binary binary_of(double value) {
 }
 
 // The same number with a significand of exactly `bits` bits (where it has
-// no more); zero stays zero, whatever its exponent then says.
+// no more); zero stays zero, whatever its exponent then says. A significand
+// of that length already, as every normal double's is, is taken as it is
+// without counting its bits.
 Binary normalized(Binary number, int bits) {
+  if ((number.significand >> static_cast<unsigned>(bits - 1)) == 1) {
+    return number;
+  }
   const int shift = bits - bit_length(number.significand);
   return {number.significand << static_cast<unsigned>(shift), number.exponent - shift};
 }
@@ -347,7 +352,7 @@ struct ExactTests {
 // 2^quarter_b_squared_exponent, formed once for both parts.
 struct TestedPermittivity {
   Binary a;
-  Limbs<2> quarter_b_squared;
+  Unsigned128 quarter_b_squared;  // below 2^106
   int quarter_b_squared_exponent;
 };
 
@@ -358,7 +363,7 @@ TestedPermittivity tested_permittivity(double a, double b) {
   constexpr int below_every_term = -10000;
   const Binary normalized_a = normalized(binary_of(a), 53);
   return {{normalized_a.significand, a == 0.0 ? below_every_term : normalized_a.exponent},
-          full_product(half_b.significand, half_b.significand),
+          wide_product<Unsigned128>(half_b.significand, half_b.significand),
           (2 * half_b.exponent) - 2};
 }
 
@@ -382,17 +387,22 @@ struct MidpointSides {
   Side smaller;
 };
 
+// The side told by the ends of the band: D < 0 where I + added < 0; D > 0
+// where I - subtracted > 0, that is I - subtracted - 1 >= 0. Told without
+// branches, as above and below are equally likely.
+[[nodiscard]] inline Side side_of_band(bool upper_end_negative, bool lower_end_negative) {
+  const bool above = upper_end_negative;
+  const bool below = !lower_end_negative;
+  return static_cast<Side>((above ? 1 : 0) + (above || below ? 0 : 2));
+}
+
 template <std::size_t width>
 [[nodiscard]] inline Side side_of_sum(const Limbs<width>& sum_of_floors, int floored_added,
                                       int floored_subtracted) {
   const auto negative = [](const Limbs<width>& value) { return (value[width - 1] >> 63U) != 0; };
   const auto small = [](int count) { return Limbs<width>{static_cast<std::uint64_t>(count)}; };
-  // D < 0 where I + added < 0; D > 0 where I - subtracted > 0, that is
-  // I - subtracted - 1 >= 0. Told without branches, as above and below are
-  // equally likely.
-  const bool above = negative(sum(sum_of_floors, small(floored_added)));
-  const bool below = !negative(difference(sum_of_floors, small(floored_subtracted + 1)));
-  return static_cast<Side>((above ? 1 : 0) + (above || below ? 0 : 2));
+  return side_of_band(negative(sum(sum_of_floors, small(floored_added))),
+                      negative(difference(sum_of_floors, small(floored_subtracted + 1))));
 }
 
 // m, A and B/2 come with significands of 54, 53 and 53 bits (but a zero A):
@@ -411,7 +421,7 @@ template <std::size_t width>
   const Limbs<width> cross =
       shifted<width>(product(Limbs<1>{eps.a.significand}, m_squared), cross_exponent - lowest);
   const Limbs<width> constant =
-      shifted<width>(eps.quarter_b_squared, eps.quarter_b_squared_exponent - lowest);
+      shifted<width>(limbs_of(eps.quarter_b_squared), eps.quarter_b_squared_exponent - lowest);
   // A term that lies whole in the window is not floored (and a zero A m^2
   // never is): counting the others alone narrows the band.
   const int fourth_floored = fourth_exponent < lowest ? 1 : 0;
@@ -424,6 +434,51 @@ template <std::size_t width>
                       constant_floored)};
 }
 
+// The same test in the narrow window, 128 bits, in fewer steps than
+// sides_at would take. Each term's significand is first taken whole to 127
+// bits of its own, exactly where it has more: m's 54-bit significand M
+// squared is P = h 2^64 + l below 2^108 (h below 2^44), and M^4 = P^2 =
+// h^2 2^128 + 2 h l 2^64 + l^2, below 2^216, is floored to a multiple of
+// 2^89, through floor(floor(x / 2^64) / 2^25) = floor(x / 2^89); a P =
+// a h 2^64 + a l, below 2^161, to a multiple of 2^34; (B/2)^2's significand,
+// below 2^106, is moved up by 21 bits. Each is then below 2^127, with its
+// lowest bit at 2^unit, and the window's lowest bit lies 2 bits above the
+// highest unit: each term moved down to it, by at least 2 bits, lies below
+// 2^125 and is its floor there (a floor of a floor, as above); one moved by
+// 127 bits or more is 0, as a shift by 127 alone gives. So the bounds of
+// sides_at hold, with every term counted as floored (which widens the band
+// by the terms held exactly, 2 units at most).
+[[gnu::always_inline]] [[nodiscard]] inline MidpointSides narrow_window_sides(
+    const TestedPermittivity& eps, Binary m) {
+  const Limbs<2> m_squared = limbs_of(wide_product<Unsigned128>(m.significand, m.significand));
+  const std::uint64_t high = m_squared[1];
+  const std::uint64_t low = m_squared[0];
+  // floor(P^2 / 2^64) less h^2 2^64, below 2^110.
+  const Unsigned128 middle =
+      (wide_product<Unsigned128>(high, low) << 1U) + (wide_product<Unsigned128>(low, low) >> 64U);
+  const Unsigned128 fourth = (wide_product<Unsigned128>(high, high) << 39U) + (middle >> 25U);
+  const Unsigned128 cross = (wide_product<Unsigned128>(eps.a.significand, high) << 30U) +
+                            (wide_product<Unsigned128>(eps.a.significand, low) >> 34U);
+  const Unsigned128 constant = eps.quarter_b_squared << 21U;
+  const int fourth_unit = (4 * m.exponent) + 89;
+  const int cross_unit = eps.a.exponent + (2 * m.exponent) + 34;
+  const int constant_unit = eps.quarter_b_squared_exponent - 21;
+  const int lowest = std::max(std::max(fourth_unit, cross_unit), constant_unit) + 2;
+  const auto floored = [lowest](Unsigned128 term, int unit) {
+    return term >> std::min(static_cast<unsigned>(lowest - unit), 127U);
+  };
+  const Unsigned128 fourth_less_constant =
+      floored(fourth, fourth_unit) - floored(constant, constant_unit);
+  const Unsigned128 floored_cross = floored(cross, cross_unit);
+  const auto side = [](Unsigned128 sum_of_floors, unsigned added, unsigned subtracted) {
+    const auto negative = [](Unsigned128 value) { return (limbs_of(value)[1] >> 63U) != 0; };
+    return side_of_band(negative(sum_of_floors + Unsigned128{added}),
+                        negative(sum_of_floors - Unsigned128{subtracted + 1}));
+  };
+  return {side(fourth_less_constant - floored_cross, 1, 2),
+          side(fourth_less_constant + floored_cross, 2, 1)};
+}
+
 // The windows of the test: 128 bits first, which decide every part whose
 // root lies further than about 2^-123 of the largest term from m (|D| is
 // about the relative distance of the root from m times m^4), all the parts
@@ -432,7 +487,6 @@ template <std::size_t width>
 // about 2^-250 of the largest term: it is reached by none of the tests'
 // constructed near-midpoint roots but those whose D is a term far below the
 // window alone. ExactTests decides what is left.
-constexpr std::size_t narrow_window_limbs = 2;
 constexpr std::size_t wide_window_limbs = 4;
 
 struct Decided {
@@ -496,12 +550,12 @@ struct Deciding {
   MidpointSides sides{Side::too_close, Side::too_close};
   if (how.windows) {
     if (larger_tested) {
-      sides = sides_at<narrow_window_limbs>(eps, midpoint_above(larger_below));
+      sides = narrow_window_sides(eps, midpoint_above(larger_below));
     }
     // Where both parts lie next to the same midpoint (L and S nearly equal,
     // A far below B) its terms serve both.
     if (smaller_tested && !(larger_tested && smaller_below == larger_below)) {
-      sides.smaller = sides_at<narrow_window_limbs>(eps, midpoint_above(smaller_below)).smaller;
+      sides.smaller = narrow_window_sides(eps, midpoint_above(smaller_below)).smaller;
     }
   }
   Decided decided;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace permittivity {
 
@@ -38,6 +39,66 @@ using Limbs = std::array<std::uint64_t, count>;
   return product_from_halves(a, b);
 #endif
 }
+
+// An unsigned integer of two limbs for compilers without a 128-bit type:
+// the operations of the exact test's narrow window (sums and differences
+// modulo 2^128, shifts, the full product of two limbs), giving the same
+// integers as the compiler's type, which the unit tests check.
+struct LimbPair {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+
+  [[nodiscard]] static LimbPair product(std::uint64_t a, std::uint64_t b) {
+    const Limbs<2> limbs = full_product(a, b);
+    return {limbs[0], limbs[1]};
+  }
+  friend LimbPair operator+(LimbPair a, LimbPair b) {
+    const std::uint64_t low_sum = a.low + b.low;
+    return {low_sum, a.high + b.high + (low_sum < a.low ? 1U : 0U)};
+  }
+  friend LimbPair operator-(LimbPair a, LimbPair b) {
+    return {a.low - b.low, a.high - b.high - (a.low < b.low ? 1U : 0U)};
+  }
+  // For a shift below 128. Two shifts of the limb that crosses over, as one
+  // by 64 would be undefined.
+  friend LimbPair operator<<(LimbPair value, unsigned shift) {
+    if (shift >= 64U) {
+      return {0, value.low << (shift - 64U)};
+    }
+    return {value.low << shift, (value.high << shift) | ((value.low >> 1U) >> (63U - shift))};
+  }
+  friend LimbPair operator>>(LimbPair value, unsigned shift) {
+    if (shift >= 64U) {
+      return {value.high >> (shift - 64U), 0};
+    }
+    return {(value.low >> shift) | ((value.high << 1U) << (63U - shift)), value.high >> shift};
+  }
+  friend bool operator==(LimbPair a, LimbPair b) { return a.low == b.low && a.high == b.high; }
+};
+
+#if defined(__SIZEOF_INT128__)
+__extension__ using Unsigned128 = unsigned __int128;
+#else
+using Unsigned128 = LimbPair;
+#endif
+
+// a * b in full as either kind of 128-bit integer.
+template <typename Number>
+[[nodiscard]] Number wide_product(std::uint64_t a, std::uint64_t b) {
+  if constexpr (std::is_same_v<Number, LimbPair>) {
+    return LimbPair::product(a, b);
+  } else {
+    return static_cast<Number>(a) * b;
+  }
+}
+
+// The lower and the upper limb of either kind.
+[[nodiscard]] inline Limbs<2> limbs_of(LimbPair value) { return {value.low, value.high}; }
+#if defined(__SIZEOF_INT128__)
+[[nodiscard]] inline Limbs<2> limbs_of(Unsigned128 value) {
+  return {static_cast<std::uint64_t>(value), static_cast<std::uint64_t>(value >> 64U)};
+}
+#endif
 
 // a * b of n + k limbs, in full.
 template <std::size_t n, std::size_t k>

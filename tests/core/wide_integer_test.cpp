@@ -27,6 +27,52 @@ TEST(WideInteger, ProductsFromHalvesAreFull) {
   }
 }
 
+// The pair of limbs that stands in for a 128-bit type: carries and borrows
+// across the limbs, shifts of every length across them, and, where this
+// compiler has the type, the same integers as it on random operands.
+TEST(WideInteger, LimbPairsCarryBorrowAndShiftAcrossTheirLimbs) {
+  EXPECT_EQ(LimbPair::product(all_ones, all_ones), (LimbPair{1, all_ones - 1}));
+  EXPECT_EQ((LimbPair{all_ones, 0} + LimbPair{1, 0}), (LimbPair{0, 1}));
+  EXPECT_EQ((LimbPair{all_ones, all_ones} + LimbPair{2, 0}), (LimbPair{1, 0}));
+  EXPECT_EQ((LimbPair{0, 1} - LimbPair{1, 0}), (LimbPair{all_ones, 0}));
+  EXPECT_EQ((LimbPair{0, 0} - LimbPair{1, 0}), (LimbPair{all_ones, all_ones}));
+  const LimbPair value{0x8000000000000001U, 0x3U};  // 2^65 + 2^64 + 2^63 + 1
+  EXPECT_EQ(value << 0U, value);
+  EXPECT_EQ(value << 1U, (LimbPair{2, 7}));
+  EXPECT_EQ(value << 63U, (LimbPair{0x8000000000000000U, 0xc000000000000000U}));
+  EXPECT_EQ(value << 64U, (LimbPair{0, 0x8000000000000001U}));
+  EXPECT_EQ(value << 127U, (LimbPair{0, 0x8000000000000000U}));
+  EXPECT_EQ(value >> 0U, value);
+  EXPECT_EQ(value >> 1U, (LimbPair{0xc000000000000000U, 1}));
+  EXPECT_EQ(value >> 63U, (LimbPair{7, 0}));
+  EXPECT_EQ(value >> 64U, (LimbPair{3, 0}));
+  EXPECT_EQ(value >> 65U, (LimbPair{1, 0}));
+  EXPECT_EQ(value >> 127U, (LimbPair{0, 0}));
+  EXPECT_EQ(limbs_of(LimbPair{5, 7}), (Limbs<2>{5, 7}));
+#if defined(__SIZEOF_INT128__)
+  const auto same = [](LimbPair pair, Unsigned128 native) {
+    return limbs_of(pair) == limbs_of(native);
+  };
+  std::mt19937_64 bits(128);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t a = bits() >> (bits() % 64);
+    const std::uint64_t b = bits() >> (bits() % 64);
+    const std::uint64_t c = bits() >> (bits() % 64);
+    const std::uint64_t d = bits() >> (bits() % 64);
+    const auto shift = static_cast<unsigned>(bits() % 128);
+    const LimbPair pair = LimbPair::product(a, b);
+    const LimbPair other = LimbPair::product(c, d);
+    const Unsigned128 native = wide_product<Unsigned128>(a, b);
+    const Unsigned128 native_other = wide_product<Unsigned128>(c, d);
+    ASSERT_TRUE(same(pair, native)) << a << " * " << b;
+    ASSERT_TRUE(same(pair + other, native + native_other)) << a << " " << b << " " << c << " " << d;
+    ASSERT_TRUE(same(pair - other, native - native_other)) << a << " " << b << " " << c << " " << d;
+    ASSERT_TRUE(same(pair << shift, native << shift)) << a << " " << b << " << " << shift;
+    ASSERT_TRUE(same(pair >> shift, native >> shift)) << a << " " << b << " >> " << shift;
+  }
+#endif
+}
+
 TEST(WideInteger, ProductsCarryAcrossLimbs) {
   // (2^128 - 1)^2 = 2^256 - 2^129 + 1.
   const Limbs<4> square = product(Limbs<2>{all_ones, all_ones}, Limbs<2>{all_ones, all_ones});
