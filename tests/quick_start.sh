@@ -16,8 +16,18 @@ block=$(awk '/^## Quick start/ { in_section = 1; next }
 [[ -n $block ]] || { echo "quick_start.sh: no quick-start block in README.md" >&2; exit 1; }
 block=${block//"<the project's repository>"/"$repo"}
 
+# Another apt-get on the machine holds apt's locks for a while (an unattended
+# upgrade, a second build of this project at the same moment): the block's
+# apt-get waits, as a user would, rather than failing at once. For dpkg's
+# lock apt's own setting says so, in a configuration file of its own (read
+# beside the system's); apt-get update does not wait for its lists' lock, so
+# builds beside this one also take turns on a lock of ours.
+printf 'DPkg::Lock::Timeout "1800";\n' >"$work/apt.conf"
+export APT_CONFIG=$work/apt.conf
+taking_turns='apt-get() { flock /tmp/permittivity-quick-start-apt.lock apt-get "$@"; }'
+
 cd "$work"
-output=$(bash -e <<<"$block" 2>&1) || { echo "$output" | tail -n 40; exit 1; }
+output=$(bash -e <<<"$taking_turns"$'\n'"$block" 2>&1) || { echo "$output" | tail -n 40; exit 1; }
 last_row=$'100\t\t4.28\t1.15\t\t2.08708\t0.275505'
 if [[ $output != *"$last_row" ]]; then
   echo "quick_start.sh: the block did not end with the table of 2.5 0.1:" >&2
