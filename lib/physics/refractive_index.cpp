@@ -387,22 +387,17 @@ struct MidpointSides {
   Side smaller;
 };
 
-// The side told by the ends of the band: D < 0 where I + added < 0; D > 0
-// where I - subtracted > 0, that is I - subtracted - 1 >= 0. Told without
-// branches, as above and below are equally likely.
-[[nodiscard]] inline Side side_of_band(bool upper_end_negative, bool lower_end_negative) {
-  const bool above = upper_end_negative;
-  const bool below = !lower_end_negative;
-  return static_cast<Side>((above ? 1 : 0) + (above || below ? 0 : 2));
-}
-
 template <std::size_t width>
 [[nodiscard]] inline Side side_of_sum(const Limbs<width>& sum_of_floors, int floored_added,
                                       int floored_subtracted) {
   const auto negative = [](const Limbs<width>& value) { return (value[width - 1] >> 63U) != 0; };
   const auto small = [](int count) { return Limbs<width>{static_cast<std::uint64_t>(count)}; };
-  return side_of_band(negative(sum(sum_of_floors, small(floored_added))),
-                      negative(difference(sum_of_floors, small(floored_subtracted + 1))));
+  // D < 0 where I + added < 0; D > 0 where I - subtracted > 0, that is
+  // I - subtracted - 1 >= 0. Told without branches, as above and below are
+  // equally likely.
+  const bool above = negative(sum(sum_of_floors, small(floored_added)));
+  const bool below = !negative(difference(sum_of_floors, small(floored_subtracted + 1)));
+  return static_cast<Side>((above ? 1 : 0) + (above || below ? 0 : 2));
 }
 
 // m, A and B/2 come with significands of 54, 53 and 53 bits (but a zero A):
@@ -470,10 +465,14 @@ template <std::size_t width>
   const Unsigned128 fourth_less_constant =
       floored(fourth, fourth_unit) - floored(constant, constant_unit);
   const Unsigned128 floored_cross = floored(cross, cross_unit);
+  // The band of side_of_sum, I + added >= 0 and I - subtracted - 1 < 0,
+  // is where I + added, read unsigned, lies below added + subtracted + 1;
+  // outside it I has D's sign.
   const auto side = [](Unsigned128 sum_of_floors, unsigned added, unsigned subtracted) {
-    const auto negative = [](Unsigned128 value) { return (limbs_of(value)[1] >> 63U) != 0; };
-    return side_of_band(negative(sum_of_floors + Unsigned128{added}),
-                        negative(sum_of_floors - Unsigned128{subtracted + 1}));
+    const bool within_band =
+        sum_of_floors + Unsigned128{added} < Unsigned128{added + subtracted + 1};
+    const std::uint64_t sign = limbs_of(sum_of_floors)[1] >> 63U;
+    return static_cast<Side>(within_band ? 2U : sign);
   };
   return {side(fourth_less_constant - floored_cross, 1, 2),
           side(fourth_less_constant + floored_cross, 2, 1)};
@@ -503,12 +502,6 @@ struct Decided {
   return ExactTests(a, b).root_is_above(midpoint, smaller) ? Side::above : Side::below;
 }
 
-// A part's side of m in the wide window, where the narrow one cannot tell.
-[[gnu::noinline]] Side wide_window_side(const TestedPermittivity& eps, Binary m, bool smaller) {
-  const MidpointSides sides = sides_at<wide_window_limbs>(eps, m);
-  return smaller ? sides.smaller : sides.larger;
-}
-
 // How the parts are decided: the parts proven by the fast path too or not,
 // and which of the narrow window, the wide one and ExactNumber tell.
 struct Deciding {
@@ -516,6 +509,33 @@ struct Deciding {
   bool windows;  // else ExactNumber alone
   bool wide_window;
 };
+
+// The midpoint above a non-negative double, with a significand of 54 bits.
+Binary midpoint_above(double below) {
+  const Binary double_below = binary_of(below);
+  return normalized({(2 * double_below.significand) + 1, double_below.exponent - 1}, 54);
+}
+
+struct SideBeyond {
+  Side side;
+  bool by_exact_number;
+};
+
+// A part's side of the midpoint above `below` where the narrow window cannot
+// tell (or is not asked): the wide window's, else ExactNumber's. Out of
+// line, as it is rare; what it returns stays in registers.
+[[gnu::noinline]] SideBeyond side_beyond_narrow_window(const TestedPermittivity& eps, double a,
+                                                       double b, double below, bool smaller,
+                                                       Deciding how) {
+  if (how.windows && how.wide_window) {
+    const MidpointSides sides = sides_at<wide_window_limbs>(eps, midpoint_above(below));
+    const Side side = smaller ? sides.smaller : sides.larger;
+    if (side != Side::too_close) {
+      return {side, false};
+    }
+  }
+  return {exact_side(a, b, below, smaller), true};
+}
 
 // Decides the parts the fast path could not prove, each by one test at one
 // midpoint; the parts proven are tested too where the tests ask for it. Kept
@@ -539,10 +559,6 @@ struct Deciding {
   const auto double_below_midpoint = [](const Rounded& part) {
     return doubles_up(part.nearest, part.value_above || part.nearest == 0.0 ? 0 : -1);
   };
-  const auto midpoint_above = [](double below) {
-    const Binary double_below = binary_of(below);
-    return normalized({(2 * double_below.significand) + 1, double_below.exponent - 1}, 54);
-  };
   const bool larger_tested = how.every_part || !parts.larger.proven;
   const bool smaller_tested = how.every_part || !parts.smaller.proven;
   const double larger_below = double_below_midpoint(parts.larger);
@@ -560,12 +576,10 @@ struct Deciding {
   }
   Decided decided;
   const auto decide = [&](Rounded& part, double below, Side side, bool smaller) {
-    if (side == Side::too_close && how.windows && how.wide_window) {
-      side = wide_window_side(eps, midpoint_above(below), smaller);
-    }
     if (side == Side::too_close) {
-      side = exact_side(a, b, below, smaller);
-      ++decided.by_exact_number;
+      const SideBeyond beyond = side_beyond_narrow_window(eps, a, b, below, smaller, how);
+      side = beyond.side;
+      decided.by_exact_number += beyond.by_exact_number ? 1 : 0;
     }
     part.nearest = doubles_up(below, side == Side::above ? 1 : 0);
     ++decided.tested;
@@ -650,9 +664,9 @@ RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
     RootParts parts = estimated_parts(a, b);
     decided = path == RootPath::fast_where_proven
                   ? decided_where_unproven(parts, a, b)
-                  : decide_unproven(parts, a, b,
-                                    {true, path != RootPath::exact_only,
-                                     path == RootPath::every_part_tested});
+                  : decide_unproven(
+                        parts, a, b,
+                        {true, path != RootPath::exact_only, path == RootPath::every_part_tested});
     larger = parts.larger.nearest;
     smaller = parts.smaller.nearest;
   }

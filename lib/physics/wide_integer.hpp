@@ -74,6 +74,9 @@ struct LimbPair {
     return {(value.low >> shift) | ((value.high << 1U) << (63U - shift)), value.high >> shift};
   }
   friend bool operator==(LimbPair a, LimbPair b) { return a.low == b.low && a.high == b.high; }
+  friend bool operator<(LimbPair a, LimbPair b) {
+    return a.high < b.high || (a.high == b.high && a.low < b.low);
+  }
 };
 
 #if defined(__SIZEOF_INT128__)

@@ -28,7 +28,8 @@ TEST(WideInteger, ProductsFromHalvesAreFull) {
 }
 
 // The pair of limbs that stands in for a 128-bit type: carries and borrows
-// across the limbs, shifts of every length across them, and, where this
+// across the limbs, shifts of every length across them, the order of the
+// high limb before the low one, and, where this
 // compiler has the type, the same integers as it on random operands.
 TEST(WideInteger, LimbPairsCarryBorrowAndShiftAcrossTheirLimbs) {
   EXPECT_EQ(LimbPair::product(all_ones, all_ones), (LimbPair{1, all_ones - 1}));
@@ -49,6 +50,10 @@ TEST(WideInteger, LimbPairsCarryBorrowAndShiftAcrossTheirLimbs) {
   EXPECT_EQ(value >> 65U, (LimbPair{1, 0}));
   EXPECT_EQ(value >> 127U, (LimbPair{0, 0}));
   EXPECT_EQ(limbs_of(LimbPair{5, 7}), (Limbs<2>{5, 7}));
+  EXPECT_TRUE((LimbPair{all_ones, 0} < LimbPair{0, 1}));
+  EXPECT_TRUE((LimbPair{1, 1} < LimbPair{2, 1}));
+  EXPECT_FALSE((LimbPair{2, 1} < LimbPair{2, 1}));
+  EXPECT_FALSE((LimbPair{0, 2} < LimbPair{all_ones, 1}));
 #if defined(__SIZEOF_INT128__)
   const auto same = [](LimbPair pair, Unsigned128 native) {
     return limbs_of(pair) == limbs_of(native);
@@ -69,6 +74,7 @@ TEST(WideInteger, LimbPairsCarryBorrowAndShiftAcrossTheirLimbs) {
     ASSERT_TRUE(same(pair - other, native - native_other)) << a << " " << b << " " << c << " " << d;
     ASSERT_TRUE(same(pair << shift, native << shift)) << a << " " << b << " << " << shift;
     ASSERT_TRUE(same(pair >> shift, native >> shift)) << a << " " << b << " >> " << shift;
+    ASSERT_EQ(pair < other, native < native_other) << a << " " << b << " " << c << " " << d;
   }
 #endif
 }
