@@ -34,7 +34,8 @@ void run(benchmark::State& state, Root root) {
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(root(inputs[i]));
-    i = (i + 1) % inputs.size();
+    // The next input, without a division in the loop.
+    i = i + 1 == inputs.size() ? 0 : i + 1;
   }
   state.SetLabel(set_names[state.range(0)]);
   // The share of calls with a part whose rounding the exact test decided.
