@@ -1234,7 +1234,10 @@ class LostOutputOnWindows(WholeMaterials):
                                  capture_output=True, check=False)
         if mounted.returncode != 0:
             self.skipTest("cannot mount a small file system: %r" % mounted.stderr)
-        self.addCleanup(subprocess.run, ["umount", folder], check=True)
+        # Lazily: on a loaded machine Wine's server can hold the output of a
+        # program that has ended a moment longer, and the file system is busy
+        # then; detached at once, it goes when that handle does.
+        self.addCleanup(subprocess.run, ["umount", "--lazy", folder], check=True)
         return folder
 
     @unittest.skipUnless(shutil.which("mount") and os.geteuid() == 0, "mounts a small disk")
