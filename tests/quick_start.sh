@@ -24,7 +24,18 @@ block=${block//"<the project's repository>"/"$repo"}
 # builds beside this one also take turns on a lock of ours.
 printf 'DPkg::Lock::Timeout "1800";\n' >"$work/apt.conf"
 export APT_CONFIG=$work/apt.conf
-taking_turns='apt-get() { flock /tmp/permittivity-quick-start-apt.lock apt-get "$@"; }'
+# The block also installs into /usr/local and runs what it installed there,
+# which a quick start beside this one overwrites meanwhile: those two take
+# turns as well, so that each runs the program its own install put there.
+taking_turns='apt-get() { flock /tmp/permittivity-quick-start-apt.lock apt-get "$@"; }
+cmake() {
+  if [[ ${1-} == --install ]]; then
+    flock /tmp/permittivity-quick-start-usr-local.lock cmake "$@"
+  else
+    command cmake "$@"
+  fi
+}
+permittivity() { flock /tmp/permittivity-quick-start-usr-local.lock permittivity "$@"; }'
 
 cd "$work"
 output=$(bash -e <<<"$taking_turns"$'\n'"$block" 2>&1) || { echo "$output" | tail -n 40; exit 1; }
