@@ -22,8 +22,9 @@ from concurrent.futures import ThreadPoolExecutor
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-# The sources and the lines of each that are planted in (1-based, inclusive;
-# None for all), with their share of the sample. Of refractive_index.cpp, the
+# The sources and the lines of each that are planted in (1-based, inclusive
+# ranges, one or a list of them; None for all), with their share of the
+# sample. Of refractive_index.cpp, the
 # exact test at a midpoint (its windows, ExactNumber's test and the choice of
 # the midpoint), below the fast path.
 TARGETS = {
@@ -37,6 +38,8 @@ TARGETS = {
     "programs/permittivity/wait_for_key_posix.cpp": (None, 12),
     "lib/physics/refractive_index.cpp": ((253, 510), 30),
     "lib/physics/wide_integer.hpp": (None, 15),
+    "lib/physics/double_pair.hpp": (None, 8),
+    "lib/physics/double_double.hpp": (None, 8),
 }
 
 # Text replacements, each a fault a developer could make: a comparison turned
@@ -79,9 +82,12 @@ def code_spans(line):
 
 
 def mutants_of(path, lines, line_range):
-    first, last = line_range or (1, len(lines))
+    ranges = line_range or (1, len(lines))
+    if isinstance(ranges[0], int):
+        ranges = [ranges]
+    numbers = sorted({n for first, last in ranges for n in range(first, last + 1)})
     found = []
-    for number in range(first, last + 1):
+    for number in numbers:
         line = lines[number - 1]
         if line.lstrip().startswith(("#", "//")):
             continue
