@@ -44,14 +44,14 @@ TARGETS = {
 
 # Text replacements, each a fault a developer could make: a comparison turned
 # or moved by one, a condition dropped or joined the other way, a constant off
-# by one.
+# by one (its suffix, as in 64U, kept).
 REPLACEMENTS = [
     (r" == ", " != "), (r" != ", " == "),
     (r" < ", " <= "), (r" <= ", " < "), (r" > ", " >= "), (r" >= ", " > "),
     (r" && ", " || "), (r" \|\| ", " && "),
     (r"\(!(?!=)", "("), (r"\btrue\b", "false"), (r"\bfalse\b", "true"),
     (r" \+ 1\b", " - 1"), (r" - 1\b", " + 1"),
-    (r"(?<![\w.'])(\d+)(?![\w.'])", None),
+    (r"(?<![\w.'])(\d+)(?=[uUlL]*(?![\w.']))", None),
 ]
 STATEMENT_START = re.compile(r"(^\s*$|[;{}]\s*$|^\s*//|:\s*$)")
 # A statement that can go without breaking the build: a call, an assignment,
