@@ -104,7 +104,8 @@ void expect_batch_agrees(const std::vector<Complex>& inputs, const std::vector<C
 // Checks that every path gives, bit for bit, what ExactNumber alone decides:
 // the fast path, alone and two at a time, and the exact test in both windows
 // and in the narrow one alone, each made for every part (the proven ones
-// too). Where asked, it also checks the fast path's root against the
+// too), and that the fast path falls back to ExactNumber no more often than
+// the windows do. Where asked, it also checks the fast path's root against the
 // midpoints on both sides of each part, which tells a wrong candidate or side
 // apart.
 PathCounts expect_paths_agree(const std::vector<Complex>& inputs, bool check_midpoints = false) {
@@ -124,6 +125,12 @@ PathCounts expect_paths_agree(const std::vector<Complex>& inputs, bool check_mid
     const RootResult fast = expect_same(RootPath::fast_where_proven, "fast");
     const RootResult window = expect_same(RootPath::every_part_tested, "window");
     const RootResult narrow = expect_same(RootPath::narrow_window, "narrow window");
+    // The fast path tests some of the parts, each at the same midpoint and in
+    // the same windows: it leaves no more of them to ExactNumber than the
+    // windows do, so that it never skips a window that can tell.
+    EXPECT_LE(fast.parts_by_exact_number, window.parts_by_exact_number)
+        << std::hexfloat << eps << ": fast " << testing::PrintToString(fast) << ", window "
+        << testing::PrintToString(window);
     if (check_midpoints) {
       EXPECT_TRUE(parts_are_nearest(eps, fast.root)) << std::hexfloat << eps;
     }
