@@ -263,6 +263,41 @@ TEST(RootPaths, NegligibleRealPartKeepsBothPartsAlike) {
   EXPECT_TRUE(same_bits(exact.root.real(), 2.0) && same_bits(exact.root.imag(), -2.0));
 }
 
+// The narrow window's band at its ends, where the floors of m^4, A m^2 and
+// (B/2)^2 in units of 2^-121 (2 bits above m^4's lowest, 2^-123, for m in
+// [1, 2)) sum to the first values outside it, so that the window decides the
+// part without ExactNumber. The larger part's sum at m = 1 + 2^-53, with
+// B = 2 + 2^-51 and A near 2^-105, is 3 or -2, outside its band [-1, 2]:
+// D = m^4 - A m^2 - (B/2)^2 is 2.2 or -2.2 units. The smaller part's at
+// m = M 2^-53 for M = 0x2b449c63673f4b, whose square is 7 below a multiple
+// of 2^54, with B = 2d for the double d = m^2 + 7 2^-106 and A near 2^-102,
+// is 2 or -3, outside its band [-2, 1]: D = m^4 + A m^2 - (B/2)^2 is 2.9 or
+// -2.1 units. Each root is sqrt(eps) rounded part by part, worked out in 400
+// bits: the part tested lies about 2^-122 from m, the other far enough from
+// its midpoint for the window.
+struct WindowEdge {
+  Complex eps;
+  Complex root;
+};
+
+const WindowEdge narrow_window_edges[] = {
+    {{0x1.fffb99999999ap-106, 0x1.0000000000001p+1}, {1.0, 1.0}},
+    {{0x1.0002333333333p-105, 0x1.0000000000001p+1}, {0x1.0000000000001p+0, 1.0}},
+    {{0x1.c0006584ab114p-103, 0x1.d407bb3641da5p+1}, {0x1.5a24e31b39fa6p+0, 0x1.5a24e31b39fa5p+0}},
+    {{0x1.bfffb67c9e9b4p-103, 0x1.d407bb3641da5p+1}, {0x1.5a24e31b39fa6p+0, 0x1.5a24e31b39fa6p+0}},
+};
+
+TEST(RootPaths, TheNarrowWindowDecidesJustOutsideItsBand) {
+  for (const WindowEdge& edge : narrow_window_edges) {
+    const RootResult narrow = refractive_index_by(edge.eps, RootPath::narrow_window);
+    EXPECT_TRUE(same_bits(narrow.root.real(), edge.root.real()) &&
+                same_bits(narrow.root.imag(), edge.root.imag()))
+        << std::hexfloat << edge.eps << ": " << testing::PrintToString(narrow);
+    EXPECT_EQ(narrow.parts_tested, 2) << std::hexfloat << edge.eps;
+    EXPECT_EQ(narrow.parts_by_exact_number, 0) << std::hexfloat << edge.eps;
+  }
+}
+
 TEST(RootPaths, TheTestDecidesEveryPartWhenAsked) {
   const RootResult by_exact_number = refractive_index_by({3, 4}, RootPath::exact_only);
   EXPECT_EQ(by_exact_number.parts_tested, 2);
