@@ -24,9 +24,9 @@ SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__
 
 # The sources and the lines of each that are planted in (1-based, inclusive
 # ranges, one or a list of them; None for all), with their share of the
-# sample. Of refractive_index.cpp, the
-# exact test at a midpoint (its windows, ExactNumber's test and the choice of
-# the midpoint), below the fast path.
+# sample. Of refractive_index.cpp, the exact test at a midpoint (its windows,
+# ExactNumber's test and the choice of the midpoint), below the fast path,
+# and refractive_indices, which pairs the permittivities into lanes.
 TARGETS = {
     "lib/data/record_reader.cpp": (None, 55),
     "lib/data/conversion.cpp": (None, 20),
@@ -36,7 +36,7 @@ TARGETS = {
     "programs/permittivity/command_line.cpp": (None, 30),
     "lib/text/number_text.cpp": (None, 30),
     "programs/permittivity/wait_for_key_posix.cpp": (None, 12),
-    "lib/physics/refractive_index.cpp": ((253, 510), 30),
+    "lib/physics/refractive_index.cpp": ([(272, 594), (687, 716)], 30),
     "lib/physics/wide_integer.hpp": (None, 15),
     "lib/physics/double_pair.hpp": (None, 8),
     "lib/physics/double_double.hpp": (None, 8),
