@@ -213,7 +213,7 @@ inline RootParts rounded_parts(const CorrectedParts<double>& parts) {
 
 // The larger and the smaller part of the root for A, B > 0, not both below
 // the normal range (see refractive_index_by).
-RootParts estimated_parts(double a, double b) {
+[[gnu::always_inline]] inline RootParts estimated_parts(double a, double b) {
   if (taken_as_they_are(a, b)) {
     return rounded_parts(corrected_parts(a, b, 0.5 * b));
   }
@@ -554,7 +554,8 @@ struct SideBeyond {
 // 2^-90, 128 times the proven error, of the near midpoint; the reasoning
 // holds for proven parts as well.) A candidate of 0, a smaller part below
 // 2^-1075, has its value above it, as the part is positive.
-[[gnu::noinline]] Decided decide_unproven(RootParts& parts, double a, double b, Deciding how) {
+[[gnu::always_inline]] inline Decided decide_unproven(RootParts& parts, double a, double b,
+                                                      Deciding how) {
   const TestedPermittivity eps = tested_permittivity(a, b);
   const auto double_below_midpoint = [](const Rounded& part) {
     return doubles_up(part.nearest, part.value_above || part.nearest == 0.0 ? 0 : -1);
@@ -593,6 +594,16 @@ struct SideBeyond {
   return decided;
 }
 
+// The same out of line, once for the way refractive_index decides, with the
+// choices of Deciding known, and once for any other way.
+[[gnu::noinline]] Decided decide_where_unproven(RootParts& parts, double a, double b) {
+  return decide_unproven(parts, a, b, {false, true, true});
+}
+
+[[gnu::noinline]] Decided decide_any_way(RootParts& parts, double a, double b, Deciding how) {
+  return decide_unproven(parts, a, b, how);
+}
+
 // The principal root of x + iy where a part is infinite or NaN, as C's
 // csqrt gives it (C11 Annex G.6.4.2): an infinite imaginary part wins over
 // everything, NaN and the other infinities follow the limits along each axis.
@@ -622,7 +633,7 @@ inline Decided decided_where_unproven(RootParts& parts, double a, double b) {
   if (parts.larger.proven && parts.smaller.proven) {
     return {};
   }
-  return decide_unproven(parts, a, b, {false, true, true});
+  return decide_where_unproven(parts, a, b);
 }
 
 }  // namespace
@@ -643,8 +654,12 @@ namespace detail {
           scaled_root.parts_by_exact_number};
 }
 
+// The root by `path`, inlined into both callers below, so that
+// refractive_index, which keeps neither the path nor the counts, is built
+// with the path known: it then returns its root in registers, without the
+// call into refractive_index_by and its result in memory.
 // NOLINTNEXTLINE(misc-no-recursion): once at most, through root_of_subnormal_pair
-RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
+[[gnu::always_inline]] inline RootResult root_by(std::complex<double> eps, RootPath path) {
   const double x = eps.real();
   const double y = eps.imag();
   if (!std::isfinite(x) || !std::isfinite(y)) {
@@ -664,7 +679,7 @@ RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
     RootParts parts = estimated_parts(a, b);
     decided = path == RootPath::fast_where_proven
                   ? decided_where_unproven(parts, a, b)
-                  : decide_unproven(
+                  : decide_any_way(
                         parts, a, b,
                         {true, path != RootPath::exact_only, path == RootPath::every_part_tested});
     larger = parts.larger.nearest;
@@ -673,10 +688,15 @@ RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
   return {root_from_parts(x, y, larger, smaller), decided.tested, decided.by_exact_number};
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): once at most, through root_of_subnormal_pair
+RootResult refractive_index_by(std::complex<double> eps, RootPath path) {
+  return root_by(eps, path);
+}
+
 }  // namespace detail
 
 std::complex<double> refractive_index(std::complex<double> eps) {
-  return detail::refractive_index_by(eps, detail::RootPath::fast_where_proven).root;
+  return detail::root_by(eps, detail::RootPath::fast_where_proven).root;
 }
 
 // Two permittivities at a time where corrected_parts takes both as they are,
