@@ -356,7 +356,8 @@ struct TestedPermittivity {
   int quarter_b_squared_exponent;
 };
 
-TestedPermittivity tested_permittivity(double a, double b) {
+// Inline, so that the terms reach the narrow window in registers.
+inline TestedPermittivity tested_permittivity(double a, double b) {
   const Binary half_b = normalized(binary_of(b), 53);  // B/2 is this times 2^-1
   // A zero A, far below every term, changes neither the window nor the sum;
   // the shifts of the terms into a window still stay below 2^15 in size.
@@ -523,12 +524,13 @@ struct SideBeyond {
 
 // A part's side of the midpoint above `below` where the narrow window cannot
 // tell (or is not asked): the wide window's, else ExactNumber's. Out of
-// line, as it is rare; what it returns stays in registers.
-[[gnu::noinline]] SideBeyond side_beyond_narrow_window(const TestedPermittivity& eps, double a,
-                                                       double b, double below, bool smaller,
-                                                       Deciding how) {
+// line, as it is rare; what it returns stays in registers. It forms the
+// permittivity's terms again, so that the caller's stay in registers too.
+[[gnu::noinline]] SideBeyond side_beyond_narrow_window(double a, double b, double below,
+                                                       bool smaller, Deciding how) {
   if (how.windows && how.wide_window) {
-    const MidpointSides sides = sides_at<wide_window_limbs>(eps, midpoint_above(below));
+    const MidpointSides sides =
+        sides_at<wide_window_limbs>(tested_permittivity(a, b), midpoint_above(below));
     const Side side = smaller ? sides.smaller : sides.larger;
     if (side != Side::too_close) {
       return {side, false};
@@ -578,7 +580,7 @@ struct SideBeyond {
   Decided decided;
   const auto decide = [&](Rounded& part, double below, Side side, bool smaller) {
     if (side == Side::too_close) {
-      const SideBeyond beyond = side_beyond_narrow_window(eps, a, b, below, smaller, how);
+      const SideBeyond beyond = side_beyond_narrow_window(a, b, below, smaller, how);
       side = beyond.side;
       decided.by_exact_number += beyond.by_exact_number ? 1 : 0;
     }
