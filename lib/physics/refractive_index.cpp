@@ -369,7 +369,9 @@ inline TestedPermittivity tested_permittivity(double a, double b) {
 }
 
 // The root's side of a midpoint, as far as a window of limbs can tell.
-enum class Side { below, above, too_close };
+// Numbered as side_of_sum and narrow_window_sides make them of a sum: 1 where D
+// is negative and the root lies above m, or 2 within the band.
+enum class Side { below = 0, above = 1, too_close = 2 };
 
 // The sides of the larger and the smaller part at one midpoint m, from the
 // sign of D = m^4 -+ A m^2 - (B/2)^2 (see ExactTests). Each term is floored
@@ -598,11 +600,13 @@ struct SideBeyond {
 
 // The same out of line, once for the way refractive_index decides, with the
 // choices of Deciding known, and once for any other way.
-[[gnu::noinline]] Decided decide_where_unproven(RootParts& parts, double a, double b) {
+[[gnu::noinline]] Decided decide_unproven_as_refractive_index(RootParts& parts, double a,
+                                                              double b) {
   return decide_unproven(parts, a, b, {false, true, true});
 }
 
-[[gnu::noinline]] Decided decide_any_way(RootParts& parts, double a, double b, Deciding how) {
+[[gnu::noinline]] Decided decide_unproven_as_asked(RootParts& parts, double a, double b,
+                                                   Deciding how) {
   return decide_unproven(parts, a, b, how);
 }
 
@@ -635,7 +639,7 @@ inline Decided decided_where_unproven(RootParts& parts, double a, double b) {
   if (parts.larger.proven && parts.smaller.proven) {
     return {};
   }
-  return decide_where_unproven(parts, a, b);
+  return decide_unproven_as_refractive_index(parts, a, b);
 }
 
 }  // namespace
@@ -681,7 +685,7 @@ namespace detail {
     RootParts parts = estimated_parts(a, b);
     decided = path == RootPath::fast_where_proven
                   ? decided_where_unproven(parts, a, b)
-                  : decide_any_way(
+                  : decide_unproven_as_asked(
                         parts, a, b,
                         {true, path != RootPath::exact_only, path == RootPath::every_part_tested});
     larger = parts.larger.nearest;

@@ -36,7 +36,7 @@ TARGETS = {
     "programs/permittivity/command_line.cpp": (None, 30),
     "lib/text/number_text.cpp": (None, 30),
     "programs/permittivity/wait_for_key_posix.cpp": (None, 12),
-    "lib/physics/refractive_index.cpp": ([(272, 607), (709, 738)], 30),
+    "lib/physics/refractive_index.cpp": ([(272, 611), (713, 742)], 30),
     "lib/physics/wide_integer.hpp": (None, 15),
     "lib/physics/double_pair.hpp": (None, 8),
     "lib/physics/double_double.hpp": (None, 8),
