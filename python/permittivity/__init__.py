@@ -27,7 +27,9 @@ every platform:
 Arguments are numpy float64 arrays or anything numpy makes float64 of
 (Python floats, lists of floats, pandas Series of float64). Nothing is cast
 silently: complex, float32, float16, long double, integer, boolean, text and
-object arrays are refused with a TypeError that says what to pass instead.
+object arrays are refused with a TypeError that says what to pass instead, and
+so are lists in which numpy would change a value (a boolean, a float32, an
+integer without an exact double beside the floats).
 The arrays broadcast as in numpy's ufuncs. The work runs without the GIL, so
 other Python threads go on meanwhile; ``threads=`` splits large arrays over
 that many cores, with the same bits as one.
@@ -96,6 +98,8 @@ def _float64(value, name):
     dtype = array.dtype
     if dtype.kind == "f":
         if dtype.itemsize == 8:
+            if isinstance(value, (list, tuple)):
+                _check_sequence(value, name)
             # Another byte order holds the same doubles.
             return array.astype(np.float64, copy=False)
         if dtype.itemsize < 8:
@@ -108,6 +112,26 @@ def _float64(value, name):
             f"{name}.astype(np.float64) if that is meant")
     advice = _FLOAT_ADVICE.get(dtype.kind, "{name} is of dtype {dtype}; pass float64 numbers")
     raise TypeError(advice.format(name=name, dtype=dtype))
+
+
+def _check_sequence(sequence, name):
+    """Refuses what numpy changes silently when it makes float64 of a list
+    that holds floats beside other numbers: booleans (True as 1.0), float32
+    and float16 values (widened), integers without an exact double (2**53 + 1
+    rounded); integers that are doubles exactly are taken."""
+    for kind in set(map(type, sequence)) - {float, np.float64}:
+        elements = [element for element in sequence if type(element) is kind]
+        if issubclass(kind, (list, tuple)):
+            for element in elements:
+                _check_sequence(element, name)
+        elif issubclass(kind, (bool, np.bool_)):
+            raise TypeError(_FLOAT_ADVICE["b"].format(name=name, dtype=kind.__name__))
+        elif issubclass(kind, (int, np.integer)):
+            if any(int(element) != float(element) for element in elements):
+                raise TypeError(_INTEGER_ADVICE.format(name=name, dtype=kind.__name__))
+        elif not issubclass(kind, float):
+            for element in elements:
+                _float64(element, name)  # refuses any but float64
 
 
 def _threads(threads):

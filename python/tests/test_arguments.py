@@ -34,6 +34,16 @@ REFUSED = [
     ("bytes", np.array([b"2.5"]), TypeError, ["holds bytes"]),
     ("datetime", np.array(["2026-01-01"], dtype="datetime64[D]"), TypeError,
      ["of dtype datetime64[D]"]),
+    # Lists that numpy makes float64 of by changing a value silently.
+    ("bool_among_floats", [True, 2.5], TypeError, ["holds booleans (bool)"]),
+    ("float32_among_floats", [np.float32(0.1), 2.5], TypeError,
+     ["is float32", "0.10000000149011612"]),
+    ("float32_array_among_lists", [np.array([0.1], dtype=np.float32), [2.5]], TypeError,
+     ["is float32"]),
+    ("inexact_int_among_floats", [[2.5], [2**53 + 1]], TypeError,
+     ["holds integers (int)", "2**53"]),
+    ("inexact_int64_among_floats", (np.int64(2**53 + 1), 2.5), TypeError,
+     ["holds integers (int64)"]),
 ]
 
 CALLS = {
@@ -87,6 +97,7 @@ def test_threads_must_be_a_positive_whole_number(threads, error):
 def test_what_numpy_holds_as_float64_is_taken():
     expected = permittivity.refractive_index(np.array([2.5, 3.0]), np.array([0.1, 4.0]))
     for eps1, eps2 in [([2.5, 3.0], [0.1, 4.0]),
+                       ([2.5, 3], (0.1, np.int64(4))),  # integers that are doubles exactly
                        (np.array([2.5, 3.0], dtype=">f8"), np.array([0.1, 4.0], dtype=">f8")),
                        (pd.Series([2.5, 3.0]), pd.Series([0.1, 4.0])),
                        (np.array([[2.5, 9.0], [3.0, 9.0]])[:, 0], np.array([0.1, 4.0]))]:
