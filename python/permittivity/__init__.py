@@ -139,7 +139,8 @@ def _threads(threads):
         raise TypeError(f"threads must be a whole number of threads, not {threads!r}")
     if threads < 1:
         raise ValueError(f"threads must be 1 or more, not {threads}")
-    return int(threads)
+    # The core takes a C int, and one thread for each 16,384 values at most.
+    return min(int(threads), 2**31 - 1)
 
 
 def _broadcast(arrays):

@@ -25,7 +25,7 @@ def materials():
 # a thread's share at least, each thread 16,384 values at least: sizes with a
 # short last piece, with two threads' least and one value short of it.
 @pytest.mark.parametrize("size", [1_000_003, 65_537, 32_768, 32_767])
-@pytest.mark.parametrize("threads", [2, 3, 4, 7, 64])
+@pytest.mark.parametrize("threads", [2, 3, 4, 7, 64, 2**40])  # 2**40: more than a C int
 def test_threads_give_the_bits_of_one(materials, threads, size):
     eps1, eps2 = (part[:size] for part in materials)
     for function, arguments in ((permittivity.refractive_index, (eps1, eps2)),
