@@ -26,11 +26,10 @@ every platform:
 
 Arguments are numpy float64 arrays or anything numpy makes float64 of
 (Python floats, lists of floats, pandas Series of float64). Nothing is cast
-silently: complex, float32, float16, long double, integer, boolean, text and
-object arrays are refused with a TypeError that says what to pass instead, and
-so are lists in which numpy would change a value (a boolean, a float32, an
-integer without an exact double beside the floats).
-The arrays broadcast as in numpy's ufuncs. The work runs without the GIL, so
+silently: complex, float32, float16, long double, integer, boolean, text,
+object and masked arrays are refused with a TypeError that says what to pass
+instead, and so are lists in which numpy would change a value (a boolean, a
+float32, an integer without an exact double beside the floats). The arrays broadcast as in numpy's ufuncs. The work runs without the GIL, so
 other Python threads go on meanwhile; ``threads=`` splits large arrays over
 that many cores, with the same bits as one.
 """
@@ -94,6 +93,12 @@ _FLOAT_ADVICE = {
 
 def _float64(value, name):
     """`value` as a float64 array, or a TypeError that names `name`."""
+    if isinstance(value, np.ma.MaskedArray):
+        # np.asarray keeps the values under the mask and drops the mask.
+        raise TypeError(
+            f"{name} is a masked array, whose mask would be lost; pass "
+            f"np.ma.filled({name}, np.nan) for NaN where it is masked, or "
+            f"{name}.compressed() for its values that are not")
     array = np.asarray(value)
     dtype = array.dtype
     if dtype.kind == "f":
@@ -290,6 +295,13 @@ def _skip(skip):
     return int(skip)
 
 
+def _flag(value, name):
+    # Not bool(value): "no" would be True.
+    if not isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{name} must be True or False, not {value!r}")
+    return bool(value)
+
+
 def _input(source):
     """(name in the rows, bytes) of a path or an open file."""
     if isinstance(source, (str, bytes, os.PathLike)):
@@ -349,8 +361,8 @@ def read(source, columns=None, delimiter=None, decimal_comma=False, rh=None, *,
     settings = _core.ReadSettings()
     settings.columns = _columns(columns)
     settings.delimiter = delimiter
-    settings.decimal_comma = bool(decimal_comma)
-    settings.decimal_point = bool(decimal_point)
+    settings.decimal_comma = _flag(decimal_comma, "decimal_comma")
+    settings.decimal_point = _flag(decimal_point, "decimal_point")
     settings.skip = _skip(skip)
     if settings.decimal_comma and settings.decimal_point:
         raise ValueError("decimal_comma and decimal_point: the files' numbers have one decimal "

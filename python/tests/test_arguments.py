@@ -34,6 +34,8 @@ REFUSED = [
     ("bytes", np.array([b"2.5"]), TypeError, ["holds bytes"]),
     ("datetime", np.array(["2026-01-01"], dtype="datetime64[D]"), TypeError,
      ["of dtype datetime64[D]"]),
+    ("masked", np.ma.array([2.5, 3.0], mask=[False, True]), TypeError,
+     ["is a masked array", "np.ma.filled", ".compressed()"]),
     # Lists that numpy makes float64 of by changing a value silently.
     ("bool_among_floats", [True, 2.5], TypeError, ["holds booleans (bool)"]),
     ("float32_among_floats", [np.float32(0.1), 2.5], TypeError,

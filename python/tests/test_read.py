@@ -142,6 +142,15 @@ def test_bad_options_are_refused_before_reading(arguments, message):
         permittivity.read(io.BytesIO(b"2.5 0.1\n"), **arguments)
 
 
+@pytest.mark.parametrize("arguments, message", [
+    ({"decimal_comma": "no"}, r"^decimal_comma must be True or False, not 'no'$"),
+    ({"decimal_point": 1}, r"^decimal_point must be True or False, not 1$"),
+])
+def test_a_flag_is_true_or_false_not_a_truthy_value(arguments, message):
+    with pytest.raises(TypeError, match=message):
+        permittivity.read(io.BytesIO(b"2.5 0.1\n"), **arguments)
+
+
 def test_a_large_file_parsed_in_chunks_gives_the_frame_of_one(tmp_path, monkeypatch):
     lines = [b"s%d,%d.25,0.%d" % (i, i % 90, i) for i in range(3000)]
     lines[1234] = b"s1234,NaN,1"
