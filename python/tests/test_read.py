@@ -3,6 +3,7 @@ same files, with the program's message for each bad line as a warning, or
 all of them in an exception."""
 
 import io
+import random
 import warnings
 
 import numpy as np
@@ -49,8 +50,9 @@ FILES = [
 
 def program_frame(out, decimal_comma=False):
     """The program's csv as a careful reader parses it: every double exact, the
-    carried fields as text."""
+    carried fields as text (bytes that are no UTF-8 as surrogates)."""
     separators = {"sep": ";", "decimal": ","} if decimal_comma else {}
+    separators.update(encoding="utf-8", encoding_errors="surrogateescape")
     header = pd.read_csv(io.BytesIO(out), nrows=0, **separators).columns
     numbers = dict.fromkeys(permittivity.COLUMNS, np.float64)
     return pd.read_csv(io.BytesIO(out), float_precision="round_trip", keep_default_na=False,
@@ -173,3 +175,181 @@ def test_what_the_rows_consumer_raises_ends_the_run_and_is_raised(monkeypatch):
     monkeypatch.setattr(permittivity._Rows, "take", take)
     with pytest.raises(MemoryError, match="no room for the rows"):
         permittivity.read(io.BytesIO(b"2.5 0.1\n"))
+
+
+# The pieces the generated files are made of. A layout: the header's names
+# (None for none), what each field holds (N a name, F a frequency, R eps',
+# L eps'', T a loss tangent) and the columns that fit it (None: the reader
+# finds them); some layouts are refused as they stand.
+LAYOUTS = [
+    (None, "RL", None),
+    (None, "NRL", None),
+    (None, "NFRL", "3,4"),
+    (None, "FRT", "2,tan:3"),
+    (("eps'", "eps''"), "RL", None),
+    (("sample", "eps1", "eps2"), "NRL", None),
+    (("Sample", "Dk", "Df"), "NRT", None),
+    (("Freq[GHz]", "Er'", "Er''", "tanD"), "FRLT", None),
+    (("name", "frequency", "eps'", "eps''"), "NFRL", "3,4"),
+    (("f [Hz]", "loss", "real"), "FLR", "real,loss"),
+    (("a", "b", "c"), "NRT", "b,tan:c"),
+    (("Re(eps)", "Im(eps)"), "RL", "1,-2"),
+    (("x", "X", "eps1", "eps2", "file", "RH"), "NNRLNN", None),
+    (("Permittivity (real)", "Permittivity (imag)", "note"), "RLN", None),
+    (("\u03b5\u2032", "\u03b5\u2033"), "RL", None),
+    (("Sample", "Dk", "X"), "NRL", None),
+]
+SEPARATORS = {"\t": "tab", ";": ";", ",": ",", ", ": ",", " ": "space", "   ": "space",
+              "|": "|", " ; ": ";"}
+LINE_ENDS = ["\n", "\r\n", "\r"]
+VALUES = {
+    "N": ["PTFE", "Glass, E", "#01", "1-2", "FR4 sheet", "K-01", 'say "hi"', "Probe \u00e4", "x"],
+    "F": ["1e9", "001", "2.4E9", "5.", "1.000"],
+    "R": ["2.5", "+3", "25e-1", ".5", "7.", "2.E00", "1e-320", "1.7976931348623157e308",
+          "0.30000000000000004", "123456789012345678901", "1.250", "80", "-0", "0"],
+    "L": ["0.1", "-0", "4.9e-324", "1e-5", "-0.1", "-3.2", "0.0004", "1.234", "0", "12.500"],
+    "T": ["0.04", "0.02", "1.5e-4", "-0.25", "0"],
+}
+BAD_VALUES = ["nan", "Inf", "1e999", "#DIV/0!", "", "x", "0x10", "1..2", "2,5", "1.234.567",
+              '"3"x', "\ufeff2.5", "1.234,5"]
+BAD_LINES = ['"open quote, 2.5, 0.1', "1 2 3 4 5 6 7 8 9 10 11", "2.5", "abc", ";;;;",
+             "# a comment", "! touchstone", "", "   ", "\ufeff2.5 0.1", "Hz,,,"]
+PREAMBLES = [["Instrument: VNA 3"], ["Points: 201"], ["Sample: PTFE sheet", "Date: 2026-11-03",
+                                                       "Temperature: 23.1 C"]]
+# How the numbers are written, what read() and the program are told of it,
+# and how often (the last two are told wrong).
+DECIMALS = [("point", {}, [], 50), ("point", {"decimal_point": True}, ["--decimal-point"], 10),
+            ("comma", {"decimal_comma": True}, ["--decimal-comma"], 25),
+            ("comma", {}, [], 7), ("point", {"decimal_comma": True}, ["--decimal-comma"], 8)]
+WRONG_COLUMNS = ["2,3", "1,tan:2", "a,b", "3,-1", "eps1,2", "1,2", "2,1"]
+
+
+def generated_file(rng, layout, separator, decimal):
+    """A file's bytes of this layout, its fields between this separator,
+    its numbers in this decimal style, the rest drawn by rng: a preamble
+    (and how many lines it has), comments, quotes, bad values and lines."""
+    names, kinds, _ = layout
+    end = rng.choice(LINE_ENDS)
+    quote_all = rng.random() < 0.15
+
+    def field(text):
+        if quote_all or (separator.strip() or " ") in text or '"' in text:
+            if rng.random() < 0.85:
+                return '"' + text.replace('"', '""') + '"'
+        return text
+
+    def number(text):  # now and then a full stop left among decimal commas
+        return text.replace(".", ",") if decimal == "comma" and rng.random() < 0.9 else text
+
+    lines = list(rng.choice(PREAMBLES)) if rng.random() < 0.2 else []
+    preamble = len(lines)
+    if rng.random() < 0.1:
+        lines.append("# batch %d" % rng.randrange(10))
+    if names is not None and rng.random() < 0.9:
+        lines.append(separator.join(field(name) for name in names))
+        if rng.random() < 0.1:
+            lines.append(separator.join(["Hz"] + [""] * (len(names) - 1)))
+    for _ in range(rng.randrange(1, 6)):
+        if rng.random() < 0.08:
+            lines.append(rng.choice(BAD_LINES))
+            continue
+        values = [rng.choice(VALUES[kind]) for kind in kinds]
+        values = [value if kind == "N" else number(value) for kind, value in zip(kinds, values)]
+        if rng.random() < 0.08:
+            values[rng.randrange(len(values))] = rng.choice(BAD_VALUES)
+        if rng.random() < 0.05:
+            values.pop()
+        lines.append(separator.join(field(value) for value in values) +
+                     (separator.strip() if rng.random() < 0.05 else ""))
+    text = end.join(lines) + (end if rng.random() < 0.9 else "")
+    encoding = rng.choices(["utf-8", "utf-8-sig", "latin-1", "utf-16", "utf-16-be"],
+                           [80, 10, 6, 2, 2])[0]
+    return text.encode(encoding, "replace"), preamble
+
+
+def generated_cases(count, seed=20261221):
+    """(files as name and bytes, read()'s arguments, the program's options)."""
+    rng = random.Random(seed)
+    cases = []
+    for case in range(count):
+        layout = rng.choice(LAYOUTS)
+        separator = rng.choice(list(SEPARATORS))
+        decimal, arguments, options, _ = rng.choices(DECIMALS, [d[3] for d in DECIMALS])[0]
+        arguments, options = dict(arguments), list(options)
+        files = []
+        for part in range(rng.choices([1, 2, 3], [80, 15, 5])[0]):
+            if part and rng.random() < 0.3:
+                layout = rng.choice(LAYOUTS)
+            contents, preamble = generated_file(rng, layout, separator, decimal)
+            files.append(("c%03d_%d.txt" % (case, part), contents))
+        columns = rng.choices([layout[2], None, rng.choice(WRONG_COLUMNS)], [75, 15, 10])[0]
+        if columns is not None:
+            parts = columns.split(",")
+            arguments["columns"] = (tuple(int(p) if p.isdigit() else p for p in parts)
+                                    if rng.random() < 0.5 else columns)
+            options += ["--columns=" + columns]
+        if separator == "|" or rng.random() < 0.2:
+            delimiter = SEPARATORS[separator] if rng.random() < 0.85 else rng.choice("|;,")
+            arguments["delimiter"] = delimiter
+            options += ["-t", delimiter]
+        skip = preamble if rng.random() < 0.8 else rng.randrange(3)
+        if skip:
+            arguments["skip"] = skip
+            options += ["--skip=%d" % skip]
+        rh = rng.choice([None, [0.0], [32.8, 100.0]])
+        if rh is not None:
+            arguments["rh"] = rh
+            options += ["--humidity=" + ",".join("%r" % h for h in rh)]
+        cases.append((files, arguments, options))
+    return cases
+
+
+def test_generated_files_read_as_the_program_reads_them(program, tmp_path, monkeypatch):
+    """Files combined from the layouts, separators, line ends, decimal
+    styles, values and bad lines above, read by read() and by the program
+    with matching or deliberately wrong arguments: the same frame, the same
+    messages, or the same refusal."""
+    monkeypatch.chdir(tmp_path)
+    for files, arguments, options in generated_cases(400):
+        for name, contents in files:
+            (tmp_path / name).write_bytes(contents)
+        names = [name for name, _ in files]
+        source = names[0] if len(names) == 1 else names
+        try:
+            assert_read_as_the_program_reads(program, tmp_path, names, source, arguments,
+                                             options)
+        except AssertionError as wrong:
+            raise AssertionError(
+                "read(%r, **%r) and permittivity -f csv %s %s differ on %s" % (
+                    source, arguments, " ".join(options), " ".join(names),
+                    "; ".join("%s: %r" % file for file in files))) from wrong
+
+
+def assert_read_as_the_program_reads(program, tmp_path, names, source, arguments, options):
+    out, err, status = program(["-f", "csv"] + options + names, cwd=tmp_path)
+    said_by_program = [line.removeprefix("permittivity: ") for line in err.decode().splitlines()]
+    with warnings.catch_warnings(record=True) as said:
+        warnings.simplefilter("always")
+        try:
+            frame = permittivity.read(source, **arguments)
+        except ValueError as refused:
+            # A file refused as a whole: the program says why and goes on
+            # with the next, read() raises what it says.
+            assert type(refused) is ValueError
+            assert str(refused) == "\n".join(said_by_program)
+            assert status == 1
+            assert said == []
+            with pytest.raises(ValueError) as refused_again:
+                permittivity.read(source, errors="raise", **arguments)
+            assert type(refused_again.value) is ValueError
+            assert str(refused_again.value) == str(refused)
+            return
+    assert_same_frame(frame, program_frame(out, arguments.get("decimal_comma", False)))
+    assert [str(warning.message) for warning in said] == said_by_program
+    assert all(warning.category is permittivity.LineWarning for warning in said)
+    unread = any("could not be read" in line for line in said_by_program)
+    assert status == (1 if unread else 0)
+    if unread:
+        with pytest.raises(permittivity.UnreadLinesError) as refused:
+            permittivity.read(source, errors="raise", **arguments)
+        assert refused.value.messages == said_by_program
