@@ -4,6 +4,7 @@ all of them in an exception."""
 
 import io
 import random
+import re
 import warnings
 
 import numpy as np
@@ -325,6 +326,22 @@ def test_generated_files_read_as_the_program_reads_them(program, tmp_path, monke
                     "; ".join("%s: %r" % file for file in files))) from wrong
 
 
+def refused_by_program(said):
+    """Whether the program refused an input, told by its messages alone:
+    more of them name a line than lines could not be read (a refused input
+    costs no line; past 20 messages of an input, a count stands for the rest)."""
+    unread, uncounted, told = 0, 0, 0
+    for message in said:
+        if counted := re.fullmatch(r"(\d+) lines? could not be read", message):
+            unread = int(counted[1])
+        elif counted := re.fullmatch(r".*: (\d+) lines? more could not be read", message):
+            uncounted += int(counted[1])
+        elif not re.fullmatch(r"\d+ lines? had eps'' below 0, taken as it was|"
+                              r".*:\d+: eps'' is below 0 \(.* a gain medium's; .*", message):
+            told += 1
+    return told > unread - uncounted
+
+
 def assert_read_as_the_program_reads(program, tmp_path, names, source, arguments, options):
     out, err, status = program(["-f", "csv"] + options + names, cwd=tmp_path)
     said_by_program = [line.removeprefix("permittivity: ") for line in err.decode().splitlines()]
@@ -336,6 +353,7 @@ def assert_read_as_the_program_reads(program, tmp_path, names, source, arguments
             # A file refused as a whole: the program says why and goes on
             # with the next, read() raises what it says.
             assert type(refused) is ValueError
+            assert refused_by_program(said_by_program)
             assert str(refused) == "\n".join(said_by_program)
             assert status == 1
             assert said == []
@@ -344,6 +362,7 @@ def assert_read_as_the_program_reads(program, tmp_path, names, source, arguments
             assert type(refused_again.value) is ValueError
             assert str(refused_again.value) == str(refused)
             return
+    assert not refused_by_program(said_by_program)
     assert_same_frame(frame, program_frame(out, arguments.get("decimal_comma", False)))
     assert [str(warning.message) for warning in said] == said_by_program
     assert all(warning.category is permittivity.LineWarning for warning in said)
