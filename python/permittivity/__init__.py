@@ -29,9 +29,10 @@ Arguments are numpy float64 arrays or anything numpy makes float64 of
 silently: complex, float32, float16, long double, integer, boolean, text,
 object and masked arrays are refused with a TypeError that says what to pass
 instead, and so are lists in which numpy would change a value (a boolean, a
-float32, an integer without an exact double beside the floats). The arrays broadcast as in numpy's ufuncs. The work runs without the GIL, so
-other Python threads go on meanwhile; ``threads=`` splits large arrays over
-that many cores, with the same bits as one.
+float32, an integer without an exact double beside the floats). The arrays
+broadcast as in numpy's ufuncs. The work runs without the GIL, so other
+Python threads go on meanwhile; ``threads=`` splits large arrays over that
+many cores, with the same bits as one.
 """
 
 import io
