@@ -104,8 +104,10 @@ def main(program, materials):
 
     one, four = alternating([lambda: permittivity.refractive_index(eps1, eps2, threads=1),
                              lambda: permittivity.refractive_index(eps1, eps2, threads=4)])
+    # One thread's time here is that of these turns, not of the line above.
     print(f"refractive_index, threads=4:     {per_value(four, materials)}"
-          f"  {one / four:.2f}x one thread ({os.cpu_count()} cores, shared)")
+          f"  {one / four:.2f}x one thread in the same turns ({one * 1e9 / materials:.1f} ns; "
+          f"{os.cpu_count()} cores, shared)")
 
     count = min(SUBPROCESS_MATERIALS, materials)
     with tempfile.TemporaryDirectory() as folder:
