@@ -84,17 +84,31 @@ def test_read_gives_the_frame_of_the_programs_csv(program, tmp_path, monkeypatch
     with warnings.catch_warnings(record=True) as said:
         warnings.simplefilter("always")
         frame = permittivity.read(name + ".txt", **arguments)
-    assert_same_frame(frame, program_frame(out, arguments.get("decimal_comma", False)))
     expected = [name + ".txt" + message for message in messages]
-    said_by_program = [line.removeprefix("permittivity: ") for line in err.decode().splitlines()]
+    said_by_program = messages_of(err)
     assert said_by_program[:len(expected)] == expected
+    assert_read_as_the_programs_rows(frame, said, (out, said_by_program, status),
+                                     name + ".txt", arguments)
+
+
+def messages_of(err):
+    """The program's messages, each without its "permittivity: "."""
+    return [line.removeprefix("permittivity: ") for line in err.decode().splitlines()]
+
+
+def assert_read_as_the_programs_rows(frame, said, program_run, source, arguments):
+    """read()'s frame and warnings are the program's csv and messages, its
+    status 1 exactly where lines could not be read, and errors="raise" lists
+    the same messages there."""
+    out, said_by_program, status = program_run
+    assert_same_frame(frame, program_frame(out, arguments.get("decimal_comma", False)))
     assert [str(warning.message) for warning in said] == said_by_program
     assert all(warning.category is permittivity.LineWarning for warning in said)
     unread = any("could not be read" in line for line in said_by_program)
     assert status == (1 if unread else 0)
     if unread:
         with pytest.raises(permittivity.UnreadLinesError) as refused:
-            permittivity.read(name + ".txt", errors="raise", **arguments)
+            permittivity.read(source, errors="raise", **arguments)
         assert refused.value.messages == said_by_program
 
 
@@ -344,7 +358,7 @@ def refused_by_program(said):
 
 def assert_read_as_the_program_reads(program, tmp_path, names, source, arguments, options):
     out, err, status = program(["-f", "csv"] + options + names, cwd=tmp_path)
-    said_by_program = [line.removeprefix("permittivity: ") for line in err.decode().splitlines()]
+    said_by_program = messages_of(err)
     with warnings.catch_warnings(record=True) as said:
         warnings.simplefilter("always")
         try:
@@ -363,12 +377,5 @@ def assert_read_as_the_program_reads(program, tmp_path, names, source, arguments
             assert str(refused_again.value) == str(refused)
             return
     assert not refused_by_program(said_by_program)
-    assert_same_frame(frame, program_frame(out, arguments.get("decimal_comma", False)))
-    assert [str(warning.message) for warning in said] == said_by_program
-    assert all(warning.category is permittivity.LineWarning for warning in said)
-    unread = any("could not be read" in line for line in said_by_program)
-    assert status == (1 if unread else 0)
-    if unread:
-        with pytest.raises(permittivity.UnreadLinesError) as refused:
-            permittivity.read(source, errors="raise", **arguments)
-        assert refused.value.messages == said_by_program
+    assert_read_as_the_programs_rows(frame, said, (out, said_by_program, status), source,
+                                     arguments)
